@@ -1,0 +1,224 @@
+// Builds the window's controls: places and sizes in pixels at 96 dpi, captions, tab order.
+#include "AdvanceCaptions.h"
+#include "Main.h"
+
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "SpinEdit.h"
+#include "TextControl.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+// The client area the layout was drawn for; a standard frame makes the window 729 x 586.
+constexpr QSize ClientSize(721, 559);
+
+template <typename W>
+W* place(W* widget, int x, int y, int width, int height)
+{
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* caption, int x, int y, int width)
+{
+    return place(new QPushButton(QString::fromLatin1(caption), parent), x, y, width, 25);
+}
+
+QLabel* label(QWidget* parent, const char* caption, int x, int y)
+{
+    auto* l = new QLabel(parent);
+    l->move(x, y);
+    SetCaption(l, QString::fromLatin1(caption));
+    return l;
+}
+
+SpinEdit* figureEdit(QWidget* parent, int x, int y, int width)
+{
+    return place(new SpinEdit(parent), x, y, width, 22);
+}
+
+ComboBox* playerBox(QWidget* parent, int x, int y)
+{
+    return place(new ComboBox(parent), x, y, 145, 21);
+}
+
+QFont controlFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+void TfrmMain::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Quorvane Savegame Editor Beta v0.32"));
+    setFont(controlFont());
+
+    scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    client = new QWidget;
+    client->setObjectName(QStringLiteral("client"));
+    client->resize(ClientSize);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+    resize(ClientSize);
+
+    buildTopBand();
+
+    TabbedNotebook1 = place(new QTabWidget(client), 8, 88, 705, 465);
+    const char* pages[] = {"Civilizations", "Advances", "Cities", "Units"};
+    QWidget* page[4];
+    for (int i = 0; i < 4; ++i) {
+        page[i] = new QWidget;
+        TabbedNotebook1->addTab(page[i], QString::fromLatin1(pages[i]));
+    }
+    buildCivilizationsPage(page[0]);
+    buildAdvancesPage(page[1]);
+    buildCitiesPage(page[2]);
+    TabbedNotebook1->setCurrentIndex(0);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
+    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+
+    setTabOrder();
+
+    // Every control has an accessible name from its caption or its label.
+    const auto name = [](QWidget* w, const QString& text) { w->setAccessibleName(QString(text).remove(u'&')); };
+    for (QPushButton* b : client->findChildren<QPushButton*>())
+        name(b, b->text());
+    for (QCheckBox* c : client->findChildren<QCheckBox*>())
+        name(c, c->text());
+    name(seTurn, lblTurn->text());
+    name(edtDate, lblDate->text());
+    name(lbCiv, QStringLiteral("Civilizations"));
+    name(cbPlayer, QStringLiteral("Player"));
+    name(cbPlayer2, QStringLiteral("Cities of player"));
+    name(lbCities, Label2->text());
+    name(cbPlayer3, Label4->text());
+    for (const FigureField& f : figureFields()) {
+        const auto* buddy = f.edit->property("label").value<QLabel*>();
+        if (buddy)
+            name(f.edit, buddy->text().trimmed().remove(u':').trimmed());
+    }
+}
+
+void TfrmMain::buildTopBand()
+{
+    btnLoad = button(client, "&Load Savegame", 8, 8, 97);
+    btnSave = button(client, "&Save Savegame", 120, 8, 97);
+    lblFilesize = label(client, "File Size in bytes:", 8, 40);
+    lblFileName = label(client, "File Name: ", 8, 64);
+    lblTurn = label(client, "Turns (0..539)", 256, 8);
+    seTurn = figureEdit(client, 336, 8, 73);
+    seTurn->SetRange(0, 539);
+    btnResetDate = button(client, "&Reset Date", 424, 8, 75);
+    lblDate = label(client, "Date", 256, 40);
+    edtDate = place(new QLineEdit(QStringLiteral("4000 B.C."), client), 336, 40, 73, 21);
+    QPalette silver = edtDate->palette();
+    silver.setColor(QPalette::Base, QColor(192, 192, 192));
+    edtDate->setPalette(silver);
+    edtDate->setCursorPosition(0);
+    lblcreator = label(client, "Made by the Quorvane editor project", 512, 8);
+    lblUpdateDate = label(client, "Last updated 16 December 2026", 512, 24);
+    lblEmail = label(client, "Contact: the project's issue tracker", 512, 40);
+    lblURL = label(client, "Home: the project's source repository", 512, 56);
+}
+
+void TfrmMain::buildCivilizationsPage(QWidget* page)
+{
+    lbCiv = place(new ListBox(page), 8, 8, 153, 265);
+}
+
+void TfrmMain::buildAdvancesPage(QWidget* page)
+{
+    cbPlayer = playerBox(page, 8, 16);
+    btnUpdateAdv = button(page, "Update Advances", 168, 16, 97);
+    btnSelectAll = button(page, "Select All Advances", 280, 16, 113);
+    btnClearAll = button(page, "Clear All Advances", 408, 16, 105);
+
+    QGroupBox** groups[] = {&gbAncient, &gbMiddle, &gbIndustrial, &gbModern};
+    for (size_t g = 0; g < AdvanceGroups.size(); ++g) {
+        const AdvanceGroup& group = AdvanceGroups[g];
+        auto* box = place(new QGroupBox(QString::fromLatin1(group.caption), page), 8 + 160 * int(g), 48, 153, 385);
+        *groups[g] = box;
+        for (int i = group.first; i <= group.last; ++i) {
+            const int k = i - group.first;  // counted from 0 within the group
+            cb[i] = place(new QCheckBox(QString::fromLatin1(AdvanceCaptions[i]), box), 8, 24 + 16 * k, 129, 17);
+            cb[i]->setObjectName(QStringLiteral("cb%1").arg(i));
+        }
+    }
+}
+
+void TfrmMain::buildCitiesPage(QWidget* page)
+{
+    cbPlayer2 = playerBox(page, 8, 8);
+    Label2 = label(page, "Cities", 16, 40);
+    lbCities = place(new ListBox(page), 8, 56, 169, 361);
+    gbCityInfo = place(new QGroupBox(QStringLiteral("City Information"), page), 184, 48, 497, 369);
+    QWidget* g = gbCityInfo;
+
+    Label4 = label(g, "Owner:", 8, 24);
+    cbPlayer3 = playerBox(g, 48, 24);
+    btnSumTotal = button(g, "Sum Total", 280, 64, 105);
+    btnSetCityInfo = button(g, "&Update City Info", 400, 64, 89);
+
+    struct Row {
+        QLabel** label;
+        const char* caption;
+        int lx, ly;
+        SpinEdit** edit;
+        int ex, ey, width;
+    };
+    const Row rows[] = {
+        {&lblCulture, "Culture:", 8, 64, &seCulture, 48, 64, 145},
+        {&lblFoodUse, "Food (Use) :", 10, 111, &seFoodUse, 80, 104, 57},
+        {&lblFoodStore, "Food (Store) :", 10, 143, &seFoodStore, 80, 136, 57},
+        {&lblFoodTotal, "Food (Total) :", 10, 239, &seFoodTotal, 80, 232, 57},
+        {&lblProductWaste, "Production (Waste) :", 144, 112, &seProductWaste, 240, 104, 57},
+        {&lblProductEff, "Production (Eff) :", 144, 144, &seProductEff, 240, 136, 57},
+        {&lblProductTotal, "Production (Total) :", 144, 240, &seProductTotal, 240, 232, 57},
+        {&lblCorrupt, "Corruption:", 304, 112, &seCorrupt, 400, 104, 89},
+        {&lblCommHappy, "Happiness :", 304, 144, &seCommHappy, 400, 136, 89},
+        {&Label1, "Research:", 304, 176, &seCommResearch, 400, 168, 89},
+        {&Label3, "Income:", 304, 208, &seCommIncome, 400, 200, 89},
+        {&lblCommTotal, "Commerce (Total) :", 304, 240, &seCommTotal, 400, 232, 89},
+    };
+    for (const Row& row : rows) {
+        *row.label = label(g, row.caption, row.lx, row.ly);
+        *row.edit = figureEdit(g, row.ex, row.ey, row.width);
+        (*row.edit)->setProperty("label", QVariant::fromValue(*row.label));
+    }
+}
+
+void TfrmMain::setTabOrder()
+{
+    std::vector<QWidget*> chain{btnLoad, btnSave, TabbedNotebook1->tabBar(), lbCiv};
+    for (const QGroupBox* group : {gbAncient, gbMiddle, gbIndustrial, gbModern})
+        for (QCheckBox* box : group->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
+            chain.push_back(box);
+    chain.insert(chain.end(), {cbPlayer, btnUpdateAdv, btnSelectAll, btnClearAll, lbCities});
+    chain.insert(chain.end(), {seCulture, seFoodUse, seFoodStore, seProductWaste, seProductEff, seCorrupt,
+                               seCommHappy, seCommResearch, seCommIncome, seFoodTotal, seProductTotal,
+                               seCommTotal, btnSetCityInfo, btnSumTotal, cbPlayer3});
+    chain.insert(chain.end(), {cbPlayer2, seTurn, edtDate, btnResetDate});
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}

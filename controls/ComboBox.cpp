@@ -1,0 +1,73 @@
+#include "ComboBox.h"
+#include "TextControl.h"
+
+#include <QLineEdit>
+#include <QWheelEvent>
+
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);  // Enter in the text field must not add an item
+    setCompleter(nullptr);
+    setMaxVisibleItems(8);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QComboBox::activated, this, &ComboBox::userChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::userChanged);
+}
+
+void ComboBox::SelectItem(int i)
+{
+    if (i < 0 || i >= count()) {
+        setCurrentIndex(-1);
+        lineEdit()->clear();
+        return;
+    }
+    setCurrentIndex(i);
+    SetTextIfChanged(lineEdit(), itemText(i));
+}
+
+QString ComboBox::ItemText(int i) const
+{
+    if (i < 0 || i >= count())
+        return {};
+    return itemText(i);
+}
+
+QString ComboBox::Text() const
+{
+    return lineEdit()->text();
+}
+
+void ComboBox::SetText(const QString& text)
+{
+    SetTextIfChanged(lineEdit(), text);
+}
+
+void ComboBox::AddItem(const QString& text)
+{
+    // Adding the first item would otherwise select it and show its text.
+    const int before = currentIndex();
+    const QString shown = lineEdit()->text();
+    addItem(text);
+    if (currentIndex() != before) {
+        setCurrentIndex(before);
+        SetTextIfChanged(lineEdit(), shown);
+    }
+}
+
+void ComboBox::Clear()
+{
+    clear();
+    lineEdit()->clear();
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event)
+{
+    // A wheel passing over a box without the focus must change nothing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}

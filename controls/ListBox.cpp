@@ -1,0 +1,66 @@
+#include "ListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+ListBox::ListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setSortingEnabled(false);
+}
+
+int ListBox::ItemIndex() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void ListBox::SelectRow(int i)
+{
+    if (i == ItemIndex())
+        return;
+    if (i < 0 || i >= count()) {
+        clearSelection();
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(i);
+}
+
+void ListBox::AddRow(const QString& text)
+{
+    addItem(text);
+}
+
+void ListBox::Clear()
+{
+    clear();
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    rowAtPress_ = ItemIndex();
+    pressed_ = true;
+    QListWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (!pressed_)
+        return;
+    pressed_ = false;
+    const bool onRow = itemAt(event->position().toPoint()) != nullptr;
+    if (onRow || ItemIndex() != rowAtPress_)
+        emit userClicked();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const int before = ItemIndex();
+    QListWidget::keyPressEvent(event);
+    if (ItemIndex() != before)
+        emit userClicked();
+}

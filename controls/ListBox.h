@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QListWidget>
+
+// A single-selection list whose click event comes only when the user selects a row with the mouse
+// or the keyboard, never when code selects, adds or clears.
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // The selected row, or -1.
+    int ItemIndex() const;
+    // Selects row i when it differs from the selected one; a row that does not exist selects nothing.
+    void SelectRow(int i);
+    void AddRow(const QString& text);
+    void Clear();
+
+signals:
+    void userClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int rowAtPress_ = -1;
+    bool pressed_ = false;
+};

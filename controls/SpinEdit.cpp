@@ -1,0 +1,190 @@
+#include "SpinEdit.h"
+#include "TextControl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ButtonWidth = 15;
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {up_, down_}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setCursor(Qt::ArrowCursor);
+        button->setIconSize(QSize(7, 4));
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { StepBy(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { StepBy(-1); });
+    setTextMargins(0, 0, ButtonWidth, 0);
+    setText(QStringLiteral("0"));
+}
+
+void SpinEdit::SetRange(int32_t minValue, int32_t maxValue)
+{
+    minValue_ = minValue;
+    maxValue_ = maxValue;
+}
+
+std::optional<int32_t> SpinEdit::ParseInteger(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i == n)
+        return std::nullopt;
+
+    if (text[i] == u'$') {
+        ++i;
+        if (i == n)
+            return std::nullopt;
+        uint64_t value = 0;
+        for (; i < n; ++i) {
+            const int d = hexDigit(text[i]);
+            if (d < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<uint64_t>(d);
+            if (value > 0xFFFFFFFFull)
+                return std::nullopt;
+        }
+        return static_cast<int32_t>(static_cast<uint32_t>(value));
+    }
+
+    bool negative = false;
+    if (text[i] == u'+' || text[i] == u'-') {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == n)
+        return std::nullopt;
+    int64_t value = 0;
+    for (; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < '0' || u > '9')
+            return std::nullopt;
+        value = value * 10 + (u - '0');
+        if (value > int64_t{INT32_MAX} + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+int32_t SpinEdit::Value() const
+{
+    return ParseInteger(text()).value_or(minValue_);
+}
+
+void SpinEdit::SetValue(int32_t value)
+{
+    if (minValue_ != maxValue_) {
+        if (value < minValue_)
+            value = minValue_;
+        if (value > maxValue_)
+            value = maxValue_;
+    }
+    SetTextIfChanged(this, QString::number(value));
+}
+
+void SpinEdit::StepBy(int32_t delta)
+{
+    const auto sum = static_cast<uint32_t>(Value()) + static_cast<uint32_t>(delta);
+    SetValue(static_cast<int32_t>(sum));
+}
+
+bool SpinEdit::acceptsCharacter(const QString& text) const
+{
+    if (text.isEmpty())
+        return true;  // not a character: arrows, Home, End and the like
+    const QString separator = QLocale().decimalPoint();
+    if (text == separator)
+        return true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == '\n')
+            return false;
+        const bool control = u < 0x20 || u == 0x7f;
+        const bool digit = u >= '0' && u <= '9';
+        if (!control && !digit && u != '+' && u != '-')
+            return false;
+    }
+    return true;
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        StepBy(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    if (!acceptsCharacter(event->text())) {
+        QApplication::beep();
+        emit characterRefused();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    emit keyReleased(event->key(), event->modifiers());
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    const int32_t value = Value();
+    if (minValue_ != maxValue_ && (value < minValue_ || value > maxValue_))
+        SetValue(value);
+    QLineEdit::focusOutEvent(event);
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event)
+{
+    // A wheel passing over an edit without the focus must change nothing.
+    event->ignore();
+}
+
+void SpinEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeButtons();
+}
+
+void SpinEdit::placeButtons()
+{
+    const int h = height() - 2;
+    const int upHeight = h / 2;
+    up_->setGeometry(width() - ButtonWidth - 1, 1, ButtonWidth, upHeight);
+    down_->setGeometry(width() - ButtonWidth - 1, 1 + upHeight, ButtonWidth, h - upHeight);
+}

@@ -1,0 +1,7 @@
+#include "SaveDocument.h"
+
+SaveDocument& theDocument()
+{
+    static SaveDocument document;
+    return document;
+}
