@@ -45,6 +45,10 @@ public:
     void btnClearAllClick();
     void btnSelectAllClick();
 
+    // The rest of a load once the file is in the image: labels, turn and date, the scans, the lists
+    // and the pages. btnLoadClick calls it after ReadImage; the benchmarks call it on its own.
+    void ShowLoadedDocument(const QString& fileName);
+
     // ---- page operations ----
     void GetAdv();
     void SetEachAdv(int32_t& word, const QCheckBox* box);

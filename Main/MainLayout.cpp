@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -57,6 +58,9 @@ QFont controlFont()
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    // The layout was drawn for a narrower face: a quarter pixel less per letter lets the longest
+    // caption, "Production (Waste) :", end before its edit, and changes nothing else visibly.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
     return font;
 }
 
@@ -112,12 +116,21 @@ void TfrmMain::buildWindow()
     name(cbPlayer, QStringLiteral("Player"));
     name(cbPlayer2, QStringLiteral("Cities of player"));
     name(lbCities, Label2->text());
-    name(cbPlayer3, Label4->text());
+    name(cbPlayer3, Label4->text().trimmed().remove(u':').trimmed());
     for (const FigureField& f : figureFields()) {
         const auto* buddy = f.edit->property("label").value<QLabel*>();
         if (buddy)
             name(f.edit, buddy->text().trimmed().remove(u':').trimmed());
     }
+    // The parts of compound controls are named after the control they belong to.
+    for (SpinEdit* edit : client->findChildren<SpinEdit*>()) {
+        name(edit->upButton(), QStringLiteral("Increase %1").arg(edit->accessibleName()));
+        name(edit->downButton(), QStringLiteral("Decrease %1").arg(edit->accessibleName()));
+    }
+    for (ComboBox* box : {cbPlayer, cbPlayer2, cbPlayer3})
+        name(box->lineEdit(), box->accessibleName());
+    name(TabbedNotebook1, QStringLiteral("Pages"));
+    name(TabbedNotebook1->tabBar(), QStringLiteral("Pages"));
 }
 
 void TfrmMain::buildTopBand()
@@ -221,4 +234,10 @@ void TfrmMain::setTabOrder()
     chain.insert(chain.end(), {cbPlayer2, seTurn, edtDate, btnResetDate});
     for (size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The scroll area and the notebook itself would be stops after btnResetDate (the notebook, through
+    // its focus proxy, handing the focus to its tabs again), so Tab would never come back to btnLoad.
+    // The tabs keep their own place in the chain above.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    TabbedNotebook1->setFocusProxy(nullptr);
+    TabbedNotebook1->setFocusPolicy(Qt::NoFocus);
 }

@@ -88,6 +88,13 @@ void TfrmMain::btnLoadClick()
     ReadImage(d.Image, path);
     d.LoadedFile = path;
 
+    ShowLoadedDocument(fileName);
+}
+
+void TfrmMain::ShowLoadedDocument(const QString& fileName)
+{
+    SaveDocument& d = doc_;
+
     // 9
     SetCaption(lblFilesize, QStringLiteral("File size in bytes: ") + QString::number(d.Image.SaveSize));
     SetCaption(lblFileName, fileName);

@@ -12,6 +12,12 @@ int main(int argc, char* argv[])
     // A file-size limit must fail the write, so the error box can say so, not kill the editor.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // The layout is drawn in pixels at 96 dpi. Qt scales those pixels by the screen's factor; fonts
+    // must count points at 96 dpi too, or on a system reporting another logical dpi the text would
+    // grow or shrink inside controls that do not. Fractional factors (1.25, 1.5) are kept as they
+    // are, so that the whole window scales as one instead of jumping to the next whole factor.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     frmMain = new TfrmMain(theDocument());
 

@@ -146,7 +146,12 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!acceptsCharacter(event->text())) {
+    // With Ctrl (Cmd) held a key is a shortcut, whatever text the platform attaches to it ("v" for
+    // Ctrl+V on some): the clipboard keys must work, and the line edit types no text for them.
+    // Ctrl+Alt is AltGr on some keyboards and stays filtered.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    if (!shortcut && !acceptsCharacter(event->text())) {
         QApplication::beep();
         emit characterRefused();
         event->accept();

@@ -146,7 +146,9 @@ void WriteImage(const SaveImage& image, const std::string& fileName)
 {
     QSaveFile file(qPath(fileName));
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered tail reaches the disk only inside commit(), which does not see that
+    // write fail (size limit, full disk) and would put the truncated file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail("Cannot write", fileName, file.errorString());
 
     const qint64 size = image.SaveSize;

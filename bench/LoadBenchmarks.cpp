@@ -1,0 +1,274 @@
+// The load of the largest savegame, timed against what the machine can do with the same bytes:
+// a plain read() of the file and memchr over the image. One binary, one run, so the ratios hold
+// on a busy machine. "--peak-memory" measures the peak resident size instead.
+#include "LargeSave.h"
+#include "PeakMemory.h"
+#include "RatioReporter.h"
+
+#include "Main.h"
+#include "SaveDocument.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Targets, as fractions or as seconds.
+constexpr double ScanShareOfMemchr = 0.5;
+constexpr double LoadOverBaselines = 1.5;
+constexpr double RefreshSeconds = 0.020;
+constexpr double CitySeconds = 0.001;
+
+struct Fixtures {
+    QTemporaryDir dir;
+    // Two savegames that differ in every shown value, so that each refresh changes every control.
+    std::string spread[2];   // the 513 cities spread over the 32 players
+    std::string crowded[2];  // all 513 cities owned by the first player
+    std::vector<uint8_t> plainBuffer = std::vector<uint8_t>(SaveBufCapacity);
+    std::unique_ptr<SaveDocument> scanned = std::make_unique<SaveDocument>();
+    std::unique_ptr<SaveDocument> shown = std::make_unique<SaveDocument>();
+    std::unique_ptr<TfrmMain> window;
+};
+
+Fixtures* world = nullptr;
+
+std::string writeFixture(const char* name, const LargeSaveOptions& options)
+{
+    const QString path = world->dir.path() + u'/' + QString::fromLatin1(name);
+    WriteFileBytes(path, LargeSave::Build(options).data());
+    return path.toStdString();
+}
+
+int countPlayers(const SaveDocument& document)
+{
+    int players = 0;
+    SaveTables tables = document.Tables;
+    GetPlayer(document.Image, tables, [&players](int, const std::string&) { ++players; });
+    return players;
+}
+
+// The numbers the benchmarks rely on; a fixture that fails them would time something else.
+bool fixturesAsPlanned()
+{
+    SaveDocument& d = *world->scanned;
+    ReadImage(d.Image, world->spread[0]);
+    SetCivName(d.Tables);
+    getCityAdd(d.Image, d.Tables);
+    const bool absent = std::memchr(d.Image.SaveBuf.data(), LargeSave::AbsentByte, size_t(d.Image.SaveSize)) == nullptr;
+    return d.Image.SaveSize == SaveBufCapacity && absent && d.Tables.CityCount == LargeSave::Cities
+           && countPlayers(d) == LargeSave::Players;
+}
+
+void plainRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int fd = open(world->spread[0].c_str(), O_RDONLY);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the fixture");
+            return;
+        }
+        size_t got = 0;
+        ssize_t n = 0;
+        while (got < world->plainBuffer.size()
+               && (n = read(fd, world->plainBuffer.data() + got, world->plainBuffer.size() - got)) > 0)
+            got += size_t(n);
+        close(fd);
+        benchmark::DoNotOptimize(world->plainBuffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+void memchrAbsent(benchmark::State& state)
+{
+    const SaveImage& image = world->scanned->Image;
+    for (auto _ : state) {
+        const void* hit = std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize));
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
+}
+
+void documentLoad(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    int players = 0;
+    for (auto _ : state) {
+        ReadImage(d.Image, world->spread[0]);
+        d.Tables.AdvBase = ComputeAdvBase(d.Image);
+        SetCivName(d.Tables);
+        GetPlayer(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
+        getCityAdd(d.Image, d.Tables);
+        benchmark::DoNotOptimize(players);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// The whole-file read alone, to tell the read from the scans in the load's figure.
+void readImage(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    for (auto _ : state) {
+        ReadImage(d.Image, world->spread[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+void playerScan(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    int players = 0;
+    for (auto _ : state) {
+        GetPlayer(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
+        benchmark::DoNotOptimize(players);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
+}
+
+void cityScan(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    for (auto _ : state) {
+        getCityAdd(d.Image, d.Tables);
+        benchmark::DoNotOptimize(d.Tables.CityCount);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
+}
+
+// The window's part of a load, from the image just read to every page refreshed. The files
+// alternate outside the timing, so that every refresh has new values to show.
+void windowLoadRefresh(benchmark::State& state, const std::string* files)
+{
+    TfrmMain& window = *world->window;
+    SaveDocument& d = window.document();
+    int which = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        which ^= 1;
+        ReadImage(d.Image, files[which]);
+        const QString name = QString::fromStdString(files[which]);
+        state.ResumeTiming();
+        window.ShowLoadedDocument(name);
+    }
+}
+
+// One city shown in the panel, alternating between two cities of the first player.
+void oneCityShown(benchmark::State& state)
+{
+    TfrmMain& window = *world->window;
+    SaveDocument& d = window.document();
+    ReadImage(d.Image, world->spread[0]);
+    window.ShowLoadedDocument(QString::fromStdString(world->spread[0]));
+    const int cities[2] = {d.CityRow[0], d.CityRow[1]};
+    int which = 0;
+    for (auto _ : state) {
+        which ^= 1;
+        window.GetCityInfo(cities[which]);
+    }
+}
+
+void registerBenchmarks()
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("baseline/plain_read", plainRead)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("baseline/memchr_absent", memchrAbsent)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/player_scan", playerScan)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/city_scan", cityScan)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread)
+        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded)
+        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("window/get_city_info", oneCityShown)->Unit(kMicrosecond);
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+void printSummary(const RatioReporter& r)
+{
+    const char* needed[] = {"baseline/plain_read", "baseline/memchr_absent", "document/load", "document/player_scan",
+                            "document/city_scan", "window/load_refresh_spread", "window/load_refresh_crowded",
+                            "window/get_city_info"};
+    for (const char* name : needed)
+        if (!r.has(name)) {
+            std::printf("\n(summary needs every benchmark; run without --benchmark_filter)\n");
+            return;
+        }
+    const double read = r.figure("baseline/plain_read").seconds;
+    const double scanAll = r.figure("baseline/memchr_absent").seconds;
+    const double memchrRate = r.figure("baseline/memchr_absent").bytesPerSecond;
+    const double load = r.figure("document/load").seconds;
+    const double playerRate = r.figure("document/player_scan").bytesPerSecond;
+    const double cityRate = r.figure("document/city_scan").bytesPerSecond;
+    const double spread = r.figure("window/load_refresh_spread").seconds;
+    const double crowded = r.figure("window/load_refresh_crowded").seconds;
+    const double city = r.figure("window/get_city_info").seconds;
+    const double gib = 1024.0 * 1024.0 * 1024.0;
+
+    std::printf("\nSummary (fastest of the repetitions; %d-byte savegame, %d players, %d cities)\n",
+                SaveBufCapacity, LargeSave::Players, LargeSave::Cities);
+    std::printf("  plain read()            %8.3f ms  %6.2f GiB/s\n", read * 1e3, SaveBufCapacity / read / gib);
+    std::printf("  memchr, absent byte     %8.3f ms  %6.2f GiB/s\n", scanAll * 1e3, memchrRate / gib);
+    std::printf("  player scan             %6.2f GiB/s = %.2f x memchr   (target >= %.2f): %s\n", playerRate / gib,
+                playerRate / memchrRate, ScanShareOfMemchr, verdict(playerRate >= ScanShareOfMemchr * memchrRate));
+    std::printf("  city scan               %6.2f GiB/s = %.2f x memchr   (target >= %.2f): %s\n", cityRate / gib,
+                cityRate / memchrRate, ScanShareOfMemchr, verdict(cityRate >= ScanShareOfMemchr * memchrRate));
+    std::printf("  document load           %8.3f ms = %.2f x (read + memchr)   (target <= %.2f): %s\n", load * 1e3,
+                load / (read + scanAll), LoadOverBaselines, verdict(load <= LoadOverBaselines * (read + scanAll)));
+    std::printf("  window load refresh     %8.3f ms spread, %.3f ms all cities of one player   (target < %.0f ms): %s\n",
+                spread * 1e3, crowded * 1e3, RefreshSeconds * 1e3, verdict(std::max(spread, crowded) < RefreshSeconds));
+    std::printf("  one city shown          %8.3f ms   (target < %.0f ms): %s\n", city * 1e3, CitySeconds * 1e3,
+                verdict(city < CitySeconds));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--peak-memory") == 0)
+            return RunPeakMemory(argc, argv);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+
+    Fixtures fixtures;
+    world = &fixtures;
+    for (uint32_t v = 0; v < 2; ++v) {
+        fixtures.spread[v] = writeFixture(v == 0 ? "spread0.sav" : "spread1.sav", {false, v});
+        fixtures.crowded[v] = writeFixture(v == 0 ? "crowded0.sav" : "crowded1.sav", {true, v});
+    }
+    if (!fixturesAsPlanned()) {
+        std::fprintf(stderr, "the fixture savegame is not as planned\n");
+        return 2;
+    }
+    fixtures.window = std::make_unique<TfrmMain>(*fixtures.shown);
+    fixtures.window->show();
+    QApplication::processEvents();
+
+    registerBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    world = nullptr;
+    return 0;
+}

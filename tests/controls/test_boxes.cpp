@@ -1,0 +1,326 @@
+// Combo box and list box events that come from the user only, and the message and error boxes.
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "MessageBoxes.h"
+#include "ModalAnswerer.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+
+class TestBoxes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window_;
+
+    // A shown, active window holding the given widget and a plain edit that can take the focus.
+    template <typename W>
+    W* show(W* widget, QLineEdit** other = nullptr)
+    {
+        window_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window_.get());
+        widget->setParent(window_.get());
+        layout->addWidget(widget);
+        auto* edit = new QLineEdit(window_.get());
+        layout->addWidget(edit);
+        if (other)
+            *other = edit;
+        window_->show();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("the test window did not become active");
+        return widget;
+    }
+
+    static ComboBox* threeItems(ComboBox* box)
+    {
+        for (const char* name : {"Greece", "China", "England"})
+            box->AddItem(QString::fromLatin1(name));
+        return box;
+    }
+
+private slots:
+    void cleanup() { window_.reset(); }
+
+    // ---- combo box ----
+
+    void comboPickWithTheMouse()
+    {
+        ComboBox* box = show(threeItems(new ComboBox));
+        QString textWhenChanged;
+        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->Text(); });
+        QSignalSpy changed(box, &ComboBox::userChanged);
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QTest::qWait(QApplication::doubleClickInterval());  // a click right after opening is ignored
+        const QRect row = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(box->ItemIndex(), 1);
+        QCOMPARE(textWhenChanged, QStringLiteral("China"));  // the text shows the pick already
+    }
+
+    void comboPickWithTheKeyboard()
+    {
+        ComboBox* box = show(threeItems(new ComboBox));
+        box->SelectItem(0);
+        box->setFocus();
+        QString textWhenChanged;
+        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->Text(); });
+        QSignalSpy changed(box, &ComboBox::userChanged);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->ItemIndex(), 1);
+        QCOMPARE(textWhenChanged, QStringLiteral("China"));
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->ItemIndex(), 0);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void comboTyping()
+    {
+        ComboBox* box = show(threeItems(new ComboBox));
+        box->setFocus();
+        QSignalSpy changed(box, &ComboBox::userChanged);
+        QTest::keyClicks(box, QStringLiteral("Ab"));
+        QCOMPARE(box->Text(), QStringLiteral("Ab"));
+        QCOMPARE(changed.count(), 2);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void comboEnterAddsNoItem()
+    {
+        ComboBox* box = show(threeItems(new ComboBox));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Rome"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->ItemText(3), QString());
+    }
+
+    void comboCodeRaisesNoChange()
+    {
+        ComboBox* box = show(new ComboBox);
+        QSignalSpy changed(box, &ComboBox::userChanged);
+        box->AddItem(QStringLiteral("Greece"));
+        // The first item added must not select itself.
+        QCOMPARE(box->ItemIndex(), -1);
+        QCOMPARE(box->Text(), QString());
+        box->AddItem(QStringLiteral("China"));
+        box->SelectItem(1);
+        QCOMPARE(box->Text(), QStringLiteral("China"));
+        box->SelectItem(0);
+        box->SetText(QStringLiteral("typed by code"));
+        box->SelectItem(-1);
+        box->Clear();
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void comboSelectItem_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first") << 0 << 0 << "Greece";
+        QTest::newRow("last") << 2 << 2 << "England";
+        QTest::newRow("one past the end") << 3 << -1 << "";
+        QTest::newRow("minus one") << -1 << -1 << "";
+    }
+
+    void comboSelectItem()
+    {
+        QFETCH(int, item);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        ComboBox box;
+        threeItems(&box);
+        box.SelectItem(1);
+        box.SelectItem(item);
+        QCOMPARE(box.ItemIndex(), index);
+        QCOMPARE(box.Text(), text);
+    }
+
+    void comboItemTextOutsideTheItems()
+    {
+        ComboBox box;
+        QCOMPARE(box.ItemText(0), QString());
+        QCOMPARE(box.ItemText(-1), QString());
+        threeItems(&box);
+        QCOMPARE(box.ItemText(2), QStringLiteral("England"));
+        QCOMPARE(box.ItemText(3), QString());
+    }
+
+    void comboClearEmptiesTheText()
+    {
+        ComboBox box;
+        threeItems(&box);
+        box.SelectItem(2);
+        box.Clear();
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(box.ItemIndex(), -1);
+        QCOMPARE(box.Text(), QString());
+        box.SetText(QStringLiteral("left over"));
+        box.Clear();
+        QCOMPARE(box.Text(), QString());
+    }
+
+    void comboWheelWithoutFocusChangesNothing()
+    {
+        QLineEdit* other = nullptr;
+        ComboBox* box = show(threeItems(new ComboBox), &other);
+        box->SelectItem(1);
+        other->setFocus();
+        QVERIFY(!box->hasFocus());
+        QSignalSpy changed(box, &ComboBox::userChanged);
+        for (int delta : {-120, 120}) {
+            const QPointF at = box->rect().center();
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->ItemIndex(), 1);
+        QCOMPARE(box->Text(), QStringLiteral("China"));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // ---- list box ----
+
+    void listMouseClick()
+    {
+        auto* list = show(new ListBox);
+        for (const char* name : {"Athens", "Sparta", "Corinth"})
+            list->AddRow(QString::fromLatin1(name));
+        QSignalSpy clicked(list, &ListBox::userClicked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(list->ItemIndex(), 1);
+        QCOMPARE(clicked.count(), 1);
+        // A click on the row already selected is still a click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void listKeyboardSelection()
+    {
+        auto* list = show(new ListBox);
+        for (const char* name : {"Athens", "Sparta", "Corinth"})
+            list->AddRow(QString::fromLatin1(name));
+        list->SelectRow(0);
+        list->setFocus();
+        QSignalSpy clicked(list, &ListBox::userClicked);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->ItemIndex(), 1);
+        QCOMPARE(clicked.count(), 1);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->ItemIndex(), 2);
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void listCodeRaisesNoClick()
+    {
+        auto* list = show(new ListBox);
+        QSignalSpy clicked(list, &ListBox::userClicked);
+        list->SelectRow(0);
+        QCOMPARE(list->ItemIndex(), -1);  // nothing to select on an empty list
+        list->AddRow(QStringLiteral("Athens"));
+        QCOMPARE(list->ItemIndex(), -1);
+        list->AddRow(QStringLiteral("Sparta"));
+        list->SelectRow(1);
+        QCOMPARE(list->ItemIndex(), 1);
+        list->SelectRow(5);
+        list->Clear();
+        QCOMPARE(list->ItemIndex(), -1);
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    // ---- message and error boxes ----
+
+    void messageBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+
+    void messageBox()
+    {
+        QFETCH(int, key);
+        ModalAnswerer answerer;
+        answerer.expectBox(Qt::Key(key));
+        QWidget parent;
+        ShowMessage(&parent, QStringLiteral("This file has been protected"));
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.unexpected, QStringList());
+        QCOMPARE(answerer.boxes.size(), size_t(1));
+        const SeenBox& box = answerer.boxes.front();
+        QVERIFY(box.modal);
+        QVERIFY(!ApplicationTitle().isEmpty());
+        QCOMPARE(box.title, ApplicationTitle());
+        QCOMPARE(box.text, QStringLiteral("This file has been protected"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    void errorBox_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no full stop") << "Cannot open game.SAV" << "Cannot open game.SAV.";
+        QTest::newRow("full stop") << "Disk full." << "Disk full.";
+        QTest::newRow("question mark") << "Why?" << "Why?.";
+    }
+
+    void errorBox()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        ModalAnswerer answerer;
+        answerer.expectBox();
+        ShowErrorBox(nullptr, message);
+        QCOMPARE(answerer.unexpected, QStringList());
+        QCOMPARE(answerer.boxes.size(), size_t(1));
+        const SeenBox& box = answerer.boxes.front();
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, ApplicationTitle());
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(box.modal);
+    }
+
+    void runHandlerEndsOnlyTheHandler()
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox();
+        QWidget parent;
+        bool before = false;
+        bool after = false;
+        RunHandler(&parent, [&] {
+            before = true;
+            throw std::runtime_error("Cannot write game.SAV: No space left on device");
+            after = true;
+        });
+        QVERIFY(before);
+        QVERIFY(!after);
+        QCOMPARE(answerer.boxTexts(), QStringList{QStringLiteral("Cannot write game.SAV: No space left on device.")});
+        QCOMPARE(answerer.boxes.front().icon, QMessageBox::Critical);
+
+        // The program goes on: the next handler runs, and without an error shows nothing.
+        bool next = false;
+        RunHandler(&parent, [&] { next = true; });
+        QVERIFY(next);
+        QCOMPARE(answerer.boxes.size(), size_t(1));
+        QCOMPARE(answerer.unexpected, QStringList());
+    }
+};
+
+QTEST_MAIN(TestBoxes)
+#include "test_boxes.moc"

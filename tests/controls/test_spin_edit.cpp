@@ -1,0 +1,299 @@
+// The integer edit: reading, setting, stepping, leaving and typing, on a ranged edit like the turn
+// edit and on unranged ones like the city figures.
+#include "SpinEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <climits>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<int32_t>)
+
+namespace {
+
+enum class Kind { Turn, Figure, Signed };
+
+struct Range {
+    int32_t min;
+    int32_t max;
+};
+
+Range rangeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Turn:
+        return {0, 539};
+    case Kind::Figure:
+        return {0, 0};
+    case Kind::Signed:
+        return {-100, 100};  // a MinValue other than 0 shows which bound a bad text reads as
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestSpinEdit : public QObject {
+    Q_OBJECT
+
+    // A shown window holding the edit under test and a button that can take the focus from it.
+    std::unique_ptr<QWidget> window_;
+    SpinEdit* edit_ = nullptr;
+    QPushButton* other_ = nullptr;
+
+    SpinEdit* makeEdit(Kind kind, const QString& text)
+    {
+        window_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window_.get());
+        edit_ = new SpinEdit(window_.get());
+        other_ = new QPushButton(QStringLiteral("other"), window_.get());
+        layout->addWidget(edit_);
+        layout->addWidget(other_);
+        const Range r = rangeOf(kind);
+        edit_->SetRange(r.min, r.max);
+        edit_->setText(text);
+        window_->show();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("the test window did not become active");
+        edit_->setFocus();
+        return edit_;
+    }
+
+private slots:
+    void cleanup()
+    {
+        window_.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void reading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<int32_t>>("value");  // nothing: the text reads as MinValue
+        const std::optional<int32_t> bad;
+        QTest::newRow("600 is not clamped") << "600" << std::optional<int32_t>(600);
+        QTest::newRow("minus") << "-5" << std::optional<int32_t>(-5);
+        QTest::newRow("plus") << "+7" << std::optional<int32_t>(7);
+        QTest::newRow("leading zeros") << "007" << std::optional<int32_t>(7);
+        QTest::newRow("leading blanks") << "  12" << std::optional<int32_t>(12);
+        QTest::newRow("trailing blank") << "12 " << bad;
+        QTest::newRow("empty") << "" << bad;
+        QTest::newRow("lone minus") << "-" << bad;
+        QTest::newRow("lone plus") << "+" << bad;
+        QTest::newRow("decimal point") << "1.5" << bad;
+        QTest::newRow("decimal comma") << "1,5" << bad;
+        QTest::newRow("letters") << "12ab" << bad;
+        QTest::newRow("int max") << "2147483647" << std::optional<int32_t>(INT32_MAX);
+        QTest::newRow("int max + 1") << "2147483648" << bad;
+        QTest::newRow("int min") << "-2147483648" << std::optional<int32_t>(INT32_MIN);
+        QTest::newRow("int min - 1") << "-2147483649" << bad;
+        QTest::newRow("many digits") << "99999999999999999999" << bad;
+        QTest::newRow("hex") << "$FF" << std::optional<int32_t>(255);
+        QTest::newRow("hex all ones") << "$ffffffff" << std::optional<int32_t>(-1);
+        QTest::newRow("hex top bit") << "$80000000" << std::optional<int32_t>(INT32_MIN);
+        QTest::newRow("hex 33 bits") << "$100000000" << bad;
+        QTest::newRow("dollar alone") << "$" << bad;
+        QTest::newRow("signed hex") << "-$1" << bad;
+        QTest::newRow("hex with blank inside") << "$ 1" << bad;
+    }
+
+    void reading()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<int32_t>, value);
+        for (Kind kind : {Kind::Turn, Kind::Figure, Kind::Signed}) {
+            SpinEdit edit;
+            const Range r = rangeOf(kind);
+            edit.SetRange(r.min, r.max);
+            edit.setText(text);
+            QCOMPARE(edit.Value(), value.value_or(r.min));
+            QCOMPARE(edit.text(), text);  // reading never rewrites the text
+        }
+    }
+
+    void setting_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("turn above max") << Kind::Turn << 600 << "539";
+        QTest::newRow("turn below min") << Kind::Turn << -3 << "0";
+        QTest::newRow("turn in range") << Kind::Turn << 54 << "54";
+        QTest::newRow("figure large") << Kind::Figure << 123456789 << "123456789";
+        QTest::newRow("figure negative") << Kind::Figure << -5 << "-5";
+        QTest::newRow("figure int min") << Kind::Figure << INT32_MIN << "-2147483648";
+    }
+
+    void setting()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        SpinEdit edit;
+        const Range r = rangeOf(kind);
+        edit.SetRange(r.min, r.max);
+        edit.SetValue(value);
+        QCOMPARE(edit.text(), shown);
+    }
+
+    void settingTheSameTextKeepsCaretAndSelection()
+    {
+        SpinEdit edit;
+        edit.SetRange(0, 539);
+        edit.setText(QStringLiteral("123"));
+        edit.setSelection(1, 2);
+        QSignalSpy changed(&edit, &QLineEdit::textChanged);
+        edit.SetValue(123);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(edit.selectionStart(), 1);
+        QCOMPARE(edit.selectedText(), QStringLiteral("23"));
+    }
+
+    void steppingByButton_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("turn up at max") << Kind::Turn << "539" << true << "539";
+        QTest::newRow("turn down at min") << Kind::Turn << "0" << false << "0";
+        QTest::newRow("turn up on empty") << Kind::Turn << "" << true << "1";
+        QTest::newRow("turn up from 600") << Kind::Turn << "600" << true << "539";
+        QTest::newRow("turn down plain") << Kind::Turn << "100" << false << "99";
+        QTest::newRow("figure up wraps") << Kind::Figure << "2147483647" << true << "-2147483648";
+        QTest::newRow("figure down wraps") << Kind::Figure << "-2147483648" << false << "2147483647";
+        QTest::newRow("figure down below 0") << Kind::Figure << "0" << false << "-1";
+    }
+
+    void steppingByButton()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, up);
+        QFETCH(QString, shown);
+        SpinEdit* edit = makeEdit(kind, text);
+        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QTest::mouseClick(up ? edit->upButton() : edit->downButton(), Qt::LeftButton);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(released.count(), 0);  // a button click is no key event
+    }
+
+    void steppingByKey_data() { steppingByButton_data(); }
+
+    void steppingByKey()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, up);
+        QFETCH(QString, shown);
+        SpinEdit* edit = makeEdit(kind, text);
+        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QTest::keyClick(edit, up ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(released.count(), 1);  // the release comes after the step
+    }
+
+    void leaving_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("turn above max") << Kind::Turn << "600" << "539";
+        QTest::newRow("turn below min") << Kind::Turn << "-5" << "0";
+        QTest::newRow("turn in range keeps its form") << Kind::Turn << "007" << "007";
+        QTest::newRow("turn empty") << Kind::Turn << "" << "";
+        QTest::newRow("turn lone minus") << Kind::Turn << "-" << "-";
+        QTest::newRow("turn beyond 32 bits") << Kind::Turn << "2147483648" << "2147483648";
+        QTest::newRow("figure large") << Kind::Figure << "2147483647" << "2147483647";
+        QTest::newRow("figure negative") << Kind::Figure << "-5" << "-5";
+        QTest::newRow("figure not a number") << Kind::Figure << "1.5" << "1.5";
+    }
+
+    void leaving()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        SpinEdit* edit = makeEdit(kind, text);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(other_->hasFocus());
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("after");  // the text after the key, from "12" with the caret at the end
+        QTest::newRow("digit") << "C" << int(Qt::Key_3) << "3" << "123";
+        QTest::newRow("plus") << "C" << int(Qt::Key_Plus) << "+" << "12+";
+        QTest::newRow("minus") << "C" << int(Qt::Key_Minus) << "-" << "12-";
+        QTest::newRow("point, C locale") << "C" << int(Qt::Key_Period) << "." << "12.";
+        QTest::newRow("comma, C locale") << "C" << int(Qt::Key_Comma) << "," << "12";
+        QTest::newRow("comma, German") << "de_DE" << int(Qt::Key_Comma) << "," << "12,";
+        QTest::newRow("point, German") << "de_DE" << int(Qt::Key_Period) << "." << "12";
+        QTest::newRow("backspace") << "C" << int(Qt::Key_Backspace) << "\b" << "1";
+        QTest::newRow("letter") << "C" << int(Qt::Key_A) << "a" << "12";
+        QTest::newRow("capital") << "C" << int(Qt::Key_X) << "X" << "12";
+        QTest::newRow("dollar") << "C" << int(Qt::Key_Dollar) << "$" << "12";
+        QTest::newRow("space") << "C" << int(Qt::Key_Space) << " " << "12";
+        QTest::newRow("return") << "C" << int(Qt::Key_Return) << "\r" << "12";
+        QTest::newRow("keypad enter") << "C" << int(Qt::Key_Enter) << "\r" << "12";
+    }
+
+    void typing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, key);
+        QFETCH(QString, keyText);
+        QFETCH(QString, after);
+        QLocale::setDefault(QLocale(locale));
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
+        edit->setCursorPosition(2);
+        QSignalSpy refused(edit, &SpinEdit::characterRefused);
+        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, Qt::NoModifier);
+        QCOMPARE(edit->text(), after);
+        const bool accepted = after != QStringLiteral("12");
+        QCOMPARE(refused.count(), accepted ? 0 : 1);
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(released.first().at(0).toInt(), key);
+    }
+
+    void shortcutsAreNoCharacters()
+    {
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
+        QSignalSpy refused(edit, &SpinEdit::characterRefused);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit->selectedText(), QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12"));
+        QCOMPARE(refused.count(), 0);
+    }
+
+    void pastedTextIsNotFiltered()
+    {
+        SpinEdit* edit = makeEdit(Kind::Turn, QString());
+        QSignalSpy refused(edit, &SpinEdit::characterRefused);
+        QApplication::clipboard()->setText(QStringLiteral(" 1a 2"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral(" 1a 2"));
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(edit->Value(), 0);
+    }
+};
+
+QTEST_MAIN(TestSpinEdit)
+#include "test_spin_edit.moc"

@@ -1,0 +1,475 @@
+#include "SaveBuilder.h"
+#include "SaveImage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Every byte differs from its neighbours, so a write that strays onto one is seen.
+void fillPattern(SaveImage& image)
+{
+    for (size_t i = 0; i < image.SaveBuf.size(); ++i)
+        image.SaveBuf[i] = static_cast<uint8_t>(i * 131 + 7);
+}
+
+std::unique_ptr<SaveImage> patternImage()
+{
+    auto image = std::make_unique<SaveImage>();
+    fillPattern(*image);
+    image->SaveSize = 100;  // far below every offset the field tests use, which must not matter
+    return image;
+}
+
+Bytes bytesAt(const SaveImage& image, Offset offset, int width)
+{
+    const auto* first = image.SaveBuf.data() + offset;
+    return Bytes(first, first + width);
+}
+
+// True when the two images agree everywhere outside [offset, offset + width).
+bool sameOutside(const SaveImage& a, const SaveImage& b, int64_t offset, int width)
+{
+    const auto* pa = a.SaveBuf.data();
+    const auto* pb = b.SaveBuf.data();
+    const auto end = static_cast<size_t>(offset + width);
+    return std::memcmp(pa, pb, static_cast<size_t>(offset)) == 0
+        && std::memcmp(pa + end, pb + end, SaveBufCapacity - end) == 0;
+}
+
+std::string hex(const Bytes& bytes)
+{
+    std::string out;
+    char cell[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02X ", b);
+        out += cell;
+    }
+    return out;
+}
+
+// ---- round trips at the edges of the value range and of the image ----
+
+// 98 and 99 straddle SaveSize (100); the last ones are the last that fit the capacity.
+const Offset LongOffsets[] = {0, 1, 98, 99, 5000, SaveBufCapacity - 5, SaveBufCapacity - 4};
+const Offset IntOffsets[] = {0, 1, 99, 5000, SaveBufCapacity - 3, SaveBufCapacity - 2};
+
+class LongRoundTrip : public testing::TestWithParam<std::tuple<Offset, int32_t>> {};
+
+TEST_P(LongRoundTrip, ReadsBackTheValueAndLeavesOtherBytes)
+{
+    const auto [offset, value] = GetParam();
+    static const auto pattern = patternImage();
+    auto image = std::make_unique<SaveImage>(*pattern);
+
+    image->LongToByte(offset, value);
+    EXPECT_EQ(image->ByteToLong(offset), value);
+    EXPECT_TRUE(sameOutside(*image, *pattern, offset, 4));
+    EXPECT_EQ(image->SaveSize, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LongRoundTrip,
+                         testing::Combine(testing::ValuesIn(LongOffsets),
+                                          testing::Values(INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX)));
+
+class IntRoundTrip : public testing::TestWithParam<std::tuple<Offset, int16_t>> {};
+
+TEST_P(IntRoundTrip, ReadsBackTheValueAndLeavesOtherBytes)
+{
+    const auto [offset, value] = GetParam();
+    static const auto pattern = patternImage();
+    auto image = std::make_unique<SaveImage>(*pattern);
+
+    image->IntToByte(offset, value);
+    EXPECT_EQ(static_cast<int16_t>(image->ByteToInt(offset)), value);
+    EXPECT_TRUE(sameOutside(*image, *pattern, offset, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, IntRoundTrip,
+                         testing::Combine(testing::ValuesIn(IntOffsets),
+                                          testing::Values(int16_t{INT16_MIN}, int16_t{-1}, int16_t{0},
+                                                          int16_t{1}, int16_t{INT16_MAX})));
+
+TEST(IntField, EveryValueRoundTripsAtTheLastOffset)
+{
+    auto image = std::make_unique<SaveImage>();
+    const Offset last = SaveBufCapacity - 2;
+    for (int v = INT16_MIN; v <= INT16_MAX; ++v) {
+        image->IntToByte(last, static_cast<int16_t>(v));
+        ASSERT_EQ(image->ByteToInt(last), static_cast<uint16_t>(v)) << v;
+    }
+}
+
+TEST(Image, StartsAllZeroAndEmpty)
+{
+    const auto image = std::make_unique<SaveImage>();
+    EXPECT_EQ(image->SaveSize, 0);
+    EXPECT_EQ(image->ByteToLong(0), 0);
+    EXPECT_EQ(image->ByteToLong(SaveBufCapacity - 4), 0);
+}
+
+// ---- byte layout ----
+
+struct LayoutCase {
+    int width;
+    int32_t value;
+    Bytes stored;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.width * 8 << "-bit " << c.value; }
+
+class FieldLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FieldLayout, LittleEndianTwosComplementBothWays)
+{
+    const LayoutCase& c = GetParam();
+    const Offset offset = 4242;
+    auto image = std::make_unique<SaveImage>();
+
+    if (c.width == 4)
+        image->LongToByte(offset, c.value);
+    else
+        image->IntToByte(offset, static_cast<int16_t>(c.value));
+    EXPECT_EQ(hex(bytesAt(*image, offset, c.width)), hex(c.stored));
+
+    auto fresh = std::make_unique<SaveImage>();
+    std::memcpy(fresh->SaveBuf.data() + offset, c.stored.data(), c.stored.size());
+    if (c.width == 4)
+        EXPECT_EQ(fresh->ByteToLong(offset), c.value);
+    else
+        EXPECT_EQ(fresh->ByteToInt(offset), static_cast<uint16_t>(c.value));  // unsigned as stored
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FieldLayout, testing::Values(
+    LayoutCase{4, 1, {0x01, 0x00, 0x00, 0x00}},
+    LayoutCase{4, -1, {0xFF, 0xFF, 0xFF, 0xFF}},
+    LayoutCase{4, -256, {0x00, 0xFF, 0xFF, 0xFF}},
+    LayoutCase{4, -4000, {0x60, 0xF0, 0xFF, 0xFF}},
+    LayoutCase{4, 0x12345678, {0x78, 0x56, 0x34, 0x12}},
+    LayoutCase{4, INT32_MAX, {0xFF, 0xFF, 0xFF, 0x7F}},
+    LayoutCase{4, INT32_MIN, {0x00, 0x00, 0x00, 0x80}},
+    LayoutCase{2, -4000, {0x60, 0xF0}},
+    LayoutCase{2, 539, {0x1B, 0x02}},
+    LayoutCase{2, -256, {0x00, 0xFF}},
+    LayoutCase{2, -1, {0xFF, 0xFF}},
+    LayoutCase{2, INT16_MIN, {0x00, 0x80}}));
+
+TEST(IntField, ReadsTheHighHalfAsUnsigned)
+{
+    auto image = std::make_unique<SaveImage>();
+    image->SaveBuf[10] = 0x60;
+    image->SaveBuf[11] = 0xF0;
+    EXPECT_EQ(image->ByteToInt(10), 61536);
+    EXPECT_EQ(static_cast<int16_t>(image->ByteToInt(10)), -4000);
+}
+
+// ---- refusal of fields outside the image ----
+
+enum class FieldOp { ReadLong, ReadInt, WriteLong, WriteInt, ReadByte, WriteByte };
+
+int widthOf(FieldOp op)
+{
+    switch (op) {
+    case FieldOp::ReadLong:
+    case FieldOp::WriteLong: return 4;
+    case FieldOp::ReadInt:
+    case FieldOp::WriteInt: return 2;
+    default: return 1;
+    }
+}
+
+void apply(SaveImage& image, FieldOp op, Offset offset)
+{
+    switch (op) {
+    case FieldOp::ReadLong: (void)image.ByteToLong(offset); break;
+    case FieldOp::ReadInt: (void)image.ByteToInt(offset); break;
+    case FieldOp::WriteLong: image.LongToByte(offset, -1); break;
+    case FieldOp::WriteInt: image.IntToByte(offset, -1); break;
+    case FieldOp::ReadByte: (void)image.ByteAt(offset); break;
+    case FieldOp::WriteByte: image.SetByteAt(offset, 0xFF); break;
+    }
+}
+
+const char* nameOf(FieldOp op)
+{
+    static const char* names[] = {"ByteToLong", "ByteToInt", "LongToByte", "IntToByte", "ByteAt", "SetByteAt"};
+    return names[static_cast<int>(op)];
+}
+
+// Where the refused field lies, relative to the image.
+enum class Outside { MostNegative, OneBelowZero, StraddlesStart, StraddlesEnd, AtCapacity, MostPositive };
+
+Offset offsetFor(Outside where, int width)
+{
+    switch (where) {
+    case Outside::MostNegative: return INT32_MIN;
+    case Outside::OneBelowZero: return -1;
+    case Outside::StraddlesStart: return width > 1 ? 1 - width : -1;  // ends inside, begins before
+    case Outside::StraddlesEnd: return SaveBufCapacity - width + 1;
+    case Outside::AtCapacity: return SaveBufCapacity;
+    case Outside::MostPositive: return INT32_MAX;
+    }
+    return 0;
+}
+
+const char* nameOf(Outside where)
+{
+    static const char* names[] = {"MostNegative", "OneBelowZero", "StraddlesStart", "StraddlesEnd",
+                                  "AtCapacity", "MostPositive"};
+    return names[static_cast<int>(where)];
+}
+
+class FieldRefusal : public testing::TestWithParam<std::tuple<FieldOp, Outside>> {};
+
+TEST_P(FieldRefusal, ThrowsAndTouchesNothing)
+{
+    const auto [op, where] = GetParam();
+    const Offset offset = offsetFor(where, widthOf(op));
+    static const auto pattern = patternImage();
+    auto image = std::make_unique<SaveImage>(*pattern);
+
+    EXPECT_THROW(apply(*image, op, offset), FieldOutsideImage) << nameOf(op) << " at " << offset;
+    EXPECT_EQ(std::memcmp(image->SaveBuf.data(), pattern->SaveBuf.data(), SaveBufCapacity), 0);
+    EXPECT_EQ(image->SaveSize, pattern->SaveSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, FieldRefusal,
+    testing::Combine(testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong,
+                                     FieldOp::WriteInt, FieldOp::ReadByte, FieldOp::WriteByte),
+                     testing::Values(Outside::MostNegative, Outside::OneBelowZero, Outside::StraddlesStart,
+                                     Outside::StraddlesEnd, Outside::AtCapacity, Outside::MostPositive)),
+    [](const auto& info) {
+        return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
+    });
+
+class FieldAtEdge : public testing::TestWithParam<FieldOp> {};
+
+TEST_P(FieldAtEdge, FirstAndLastFittingOffsetsAreAccepted)
+{
+    const FieldOp op = GetParam();
+    auto image = std::make_unique<SaveImage>();  // SaveSize 0: fields past it are still inside
+    EXPECT_NO_THROW(apply(*image, op, 0)) << nameOf(op);
+    EXPECT_NO_THROW(apply(*image, op, SaveBufCapacity - widthOf(op))) << nameOf(op);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, FieldAtEdge,
+    testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong, FieldOp::WriteInt,
+                    FieldOp::ReadByte, FieldOp::WriteByte),
+    [](const auto& info) { return std::string(nameOf(info.param)); });
+
+// ---- whole-file transfers ----
+
+class Transfer : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::string write(const QString& name, const Bytes& bytes)
+    {
+        const QString path = dir.filePath(name);
+        WriteFileBytes(path, bytes);
+        return path.toStdString();
+    }
+
+    static Bytes counting(size_t size, uint8_t seed)
+    {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+        return bytes;
+    }
+
+    static Bytes fileBytes(const std::string& path) { return ReadFileBytes(QString::fromStdString(path)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SaveImage> image = std::make_unique<SaveImage>();
+};
+
+TEST_F(Transfer, LoadsAFixtureAndWritesItBackUnchanged)
+{
+    const SaveBuilder save = SaveBuilder(4096, 0x5A).flags(0x80).turn(-4000).year(1950).player(2000, 1, 3);
+    const std::string path = write("game.sav", save.data());
+
+    ReadImage(*image, path);
+    ASSERT_EQ(image->SaveSize, 4096);
+    EXPECT_EQ(bytesAt(*image, 0, 4096), save.data());
+    EXPECT_EQ(image->ByteAt(4096), 0);  // nothing past the file arrived
+
+    const std::string copy = dir.filePath("copy.sav").toStdString();
+    WriteImage(*image, copy);
+    EXPECT_EQ(fileBytes(copy), save.data());
+}
+
+TEST_F(Transfer, EmptyFileLoadsAndSavesEmpty)
+{
+    ReadImage(*image, write("full.sav", counting(300, 1)));
+    const std::string path = write("empty.sav", {});
+
+    ReadImage(*image, path);
+    EXPECT_EQ(image->SaveSize, 0);
+    EXPECT_EQ(image->ByteAt(299), static_cast<uint8_t>(299 * 7 + 1));  // older bytes stay
+
+    const std::string target = write("target.sav", counting(50, 9));
+    WriteImage(*image, target);
+    EXPECT_TRUE(fileBytes(target).empty());
+}
+
+TEST_F(Transfer, ShorterFileLeavesTheOlderTailAndSavesOnlyItsOwnBytes)
+{
+    const Bytes older = counting(5000, 3);
+    const Bytes newer = counting(1000, 200);
+    ReadImage(*image, write("older.sav", older));
+    const std::string path = write("newer.sav", newer);
+
+    ReadImage(*image, path);
+    ASSERT_EQ(image->SaveSize, 1000);
+    EXPECT_EQ(bytesAt(*image, 0, 1000), newer);
+    EXPECT_EQ(bytesAt(*image, 1000, 4000), Bytes(older.begin() + 1000, older.end()));
+
+    WriteImage(*image, path);
+    EXPECT_EQ(fileBytes(path), newer);
+}
+
+TEST_F(Transfer, FileOfExactlyTheCapacityLoads)
+{
+    const QString path = dir.filePath("max.sav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(SaveBufCapacity));  // sparse: reads as zeros
+    file.close();
+    image->SaveBuf[SaveBufCapacity - 1] = 0xEE;
+
+    ReadImage(*image, path.toStdString());
+    EXPECT_EQ(image->SaveSize, SaveBufCapacity);
+    EXPECT_EQ(image->ByteAt(SaveBufCapacity - 1), 0);
+}
+
+TEST_F(Transfer, FileLargerThanTheCapacityIsRefusedAndChangesNothing)
+{
+    const Bytes earlier = counting(2000, 5);
+    ReadImage(*image, write("earlier.sav", earlier));
+    const auto before = std::make_unique<SaveImage>(*image);
+
+    const QString path = dir.filePath("huge.sav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(int64_t{SaveBufCapacity} + 1));
+    file.write("X", 1);  // a non-zero first byte: a load that went ahead would show it
+    file.close();
+
+    try {
+        ReadImage(*image, path.toStdString());
+        FAIL() << "a file past the capacity was loaded";
+    } catch (const FileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+        EXPECT_NE(message.find("10485761"), std::string::npos) << message;
+        EXPECT_NE(message.find("10485760"), std::string::npos) << message;
+    }
+    EXPECT_EQ(image->SaveSize, 2000);
+    EXPECT_EQ(std::memcmp(image->SaveBuf.data(), before->SaveBuf.data(), SaveBufCapacity), 0);
+}
+
+// The message a failed open gives: "Cannot open <path>: <the system's reason>".
+void expectOpenFailure(SaveImage& image, const std::string& path, int error)
+{
+    try {
+        ReadImage(image, path);
+        FAIL() << "loaded " << path;
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + path + ": " + std::strerror(error));
+    }
+}
+
+TEST_F(Transfer, MissingFileFailsToOpenAndChangesNothing)
+{
+    ReadImage(*image, write("earlier.sav", counting(64, 1)));
+    expectOpenFailure(*image, dir.filePath("absent.sav").toStdString(), ENOENT);
+    EXPECT_EQ(image->SaveSize, 64);
+    EXPECT_EQ(image->ByteAt(63), static_cast<uint8_t>(63 * 7 + 1));
+}
+
+TEST_F(Transfer, ReadOnlyFileFailsToOpen)
+{
+    const std::string path = write("locked.sav", counting(64, 1));
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), readOnly));
+    if (geteuid() != 0) {
+        expectOpenFailure(*image, path, EACCES);
+        EXPECT_EQ(image->SaveSize, 0);
+        return;
+    }
+    // Permission bits do not stop root: try as an ordinary user, in a child process.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                                                      | QFile::WriteOwner));
+    const std::string expected = "Cannot open " + path + ": " + std::strerror(EACCES);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            if (ReadFileByte(path, 1) != 8)  // reading alone is allowed
+                _exit(4);
+            try {
+                ReadImage(*image, path);
+                _exit(1);
+            } catch (const FileError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                _exit(std::string(e.what()) == expected && image->SaveSize == 0 ? 0 : 2);
+            }
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Transfer, WriteIntoMissingFolderFails)
+{
+    image->SaveSize = 10;
+    const std::string path = dir.filePath("gone/game.sav").toStdString();
+    try {
+        WriteImage(*image, path);
+        FAIL() << "wrote " << path;
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": ", 0), 0u) << e.what();
+    }
+}
+
+TEST_F(Transfer, ReadFileByteGivesZeroPastTheEnd)
+{
+    struct Case {
+        size_t size;
+        int64_t offset;
+        uint8_t expected;
+    };
+    Bytes bytes = counting(800, 11);
+    bytes[777] = 0xC0;
+    const Case cases[] = {{0, 777, 0}, {777, 777, 0}, {778, 777, 0xC0}, {800, 777, 0xC0}, {800, 0, 11}};
+    for (const Case& c : cases) {
+        const std::string path = write(QString("f%1.sav").arg(c.size), Bytes(bytes.begin(), bytes.begin() + c.size));
+        EXPECT_EQ(ReadFileByte(path, c.offset), c.expected) << c.size << " bytes, offset " << c.offset;
+    }
+}
+
+TEST_F(Transfer, ReadFileByteOfMissingFileFails)
+{
+    const std::string path = dir.filePath("absent.sav").toStdString();
+    try {
+        ReadFileByte(path, 777);
+        FAIL() << "read " << path;
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + path + ": " + std::strerror(ENOENT));
+    }
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+#include "SaveBuilder.h"
+#include "SaveImage.h"
+#include "SaveLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The image as a load of the fixture leaves it. A fileSize below the fixture's size leaves the
+// fixture's tail past SaveSize, as the stale bytes of an earlier, longer file would be.
+void loadInto(SaveImage& image, const SaveBuilder& save, std::optional<int32_t> fileSize = std::nullopt)
+{
+    std::memcpy(image.SaveBuf.data(), save.data().data(), save.size());
+    image.SaveSize = fileSize.value_or(static_cast<int32_t>(save.size()));
+}
+
+std::unique_ptr<SaveImage> imageOf(const SaveBuilder& save, std::optional<int32_t> fileSize = std::nullopt)
+{
+    auto image = std::make_unique<SaveImage>();
+    loadInto(*image, save, fileSize);
+    return image;
+}
+
+// A fixture whose every byte belongs to a repeated near-tag, so that a scan meets a false
+// candidate every few bytes, at every position within its steps.
+SaveBuilder tempting(size_t size, const std::string& unit)
+{
+    SaveBuilder save(size);
+    for (size_t at = 0; at < size; at += unit.size())
+        save.text(static_cast<int64_t>(at), unit.substr(0, std::min(unit.size(), size - at)));
+    return save;
+}
+
+struct RawBytes {
+    int64_t offset;
+    std::string bytes;
+};
+
+// ---- AdvBase and the advance words ----
+
+struct AdvBaseCase {
+    int32_t n;
+    int32_t advBase;
+};
+
+void PrintTo(const AdvBaseCase& c, std::ostream* os) { *os << "N " << c.n; }
+
+class AdvBaseFromCount : public testing::TestWithParam<AdvBaseCase> {};
+
+TEST_P(AdvBaseFromCount, WrapsIn32Bits)
+{
+    const AdvBaseCase& c = GetParam();
+    const SaveBuilder save = SaveBuilder(2048).advCount(c.n);
+    EXPECT_EQ(ComputeAdvBase(*imageOf(save)), c.advBase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AdvBaseFromCount, testing::Values(
+    AdvBaseCase{0, 1062}, AdvBaseCase{1, 1066}, AdvBaseCase{-1, 1058}, AdvBaseCase{-266, -2},
+    AdvBaseCase{INT32_MAX, 1058}, AdvBaseCase{INT32_MIN, 1062}, AdvBaseCase{0x40000000, 1062},
+    AdvBaseCase{0x1FFFFFFF, -2147482590}, AdvBaseCase{-0x20000001, -2147482590}));
+
+TEST(AdvanceWords, WithNoCountLieFrom1066To1393)
+{
+    const SaveBuilder save = SaveBuilder(1394).advCount(0).int32(1062, 0x0BADF00D).advance(1, 0x11).advance(82, 0x22);
+    const auto image = imageOf(save);
+    const int32_t advBase = ComputeAdvBase(*image);
+
+    EXPECT_EQ(AdvWordOffset(advBase, 1), 1066);
+    EXPECT_EQ(AdvWordOffset(advBase, AdvanceCount) + AdvanceWordBytes - 1, 1393);
+    EXPECT_EQ(image->ByteToLong(static_cast<Offset>(AdvWordOffset(advBase, 1))), 0x11);
+    EXPECT_EQ(image->ByteToLong(static_cast<Offset>(AdvWordOffset(advBase, AdvanceCount))), 0x22);
+    EXPECT_TRUE(AdvancesInFile(*image, advBase));
+}
+
+TEST(AdvanceWords, OffsetsOfWildBasesDoNotWrap)
+{
+    EXPECT_EQ(AdvWordOffset(INT32_MAX, AdvanceCount), int64_t{INT32_MAX} + 328);
+    EXPECT_EQ(AdvWordOffset(INT32_MIN, 1), int64_t{INT32_MIN} + 4);
+}
+
+struct InFileCase {
+    const char* name;
+    int32_t saveSize;
+    int32_t advBase;
+    bool inFile;
+};
+
+void PrintTo(const InFileCase& c, std::ostream* os) { *os << c.name; }
+
+class AdvancesInFileEdges : public testing::TestWithParam<InFileCase> {};
+
+TEST_P(AdvancesInFileEdges, AllWordsMustLieInTheLoadedBytes)
+{
+    const InFileCase& c = GetParam();
+    const auto image = std::make_unique<SaveImage>();
+    image->SaveSize = c.saveSize;
+    EXPECT_EQ(AdvancesInFile(*image, c.advBase), c.inFile);
+}
+
+// The 82 words span AdvBase + 4 to AdvBase + 331.
+INSTANTIATE_TEST_SUITE_P(Edges, AdvancesInFileEdges, testing::Values(
+    InFileCase{"LastWordEndsAtSaveSize", 1394, 1062, true},
+    InFileCase{"LastWordOneBytePast", 1393, 1062, false},
+    InFileCase{"FirstWordAtZero", 328, -4, true},
+    InFileCase{"FirstWordOneBelowZero", 4096, -5, false},
+    InFileCase{"MostNegativeBase", 4096, INT32_MIN, false},
+    InFileCase{"MostPositiveBase", SaveBufCapacity, INT32_MAX, false},
+    InFileCase{"EndsAtTheCapacity", SaveBufCapacity, SaveBufCapacity - 332, true},
+    InFileCase{"NothingLoaded", 0, 1062, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- civilization names ----
+
+TEST(CivNames, SeventeenKnownThenEmpty)
+{
+    const std::vector<std::string> known{"Barbarian", "Rome", "Egypt", "Greece", "Babylon", "Germany",
+                                         "Russia", "China", "America", "Japan", "France", "India",
+                                         "Persia", "Aztecs", "Zululand", "Iroquois", "England"};
+    SaveTables tables;
+    tables.CivName.fill("stale");
+    SetCivName(tables);
+    for (int c = 0; c < CivNames; ++c)
+        EXPECT_EQ(tables.CivName[c], c < KnownCivNames ? known[c] : "") << c;
+}
+
+// ---- player scan ----
+
+struct PlayerRecord {
+    int64_t p;
+    uint8_t slot;
+    uint8_t civ;
+};
+
+struct ExpectedPlayer {
+    int slot;
+    uint8_t civ;
+    std::string name;
+};
+
+using Yields = std::vector<std::pair<int, std::string>>;
+
+Yields scanPlayers(const SaveImage& image, SaveTables& tables)
+{
+    Yields yields;
+    GetPlayer(image, tables, [&](int slot, const std::string& name) { yields.emplace_back(slot, name); });
+    return yields;
+}
+
+struct PlayerCase {
+    const char* name;
+    size_t bytes;
+    int32_t fileSize;
+    std::vector<RawBytes> raw;  // planted first, so records can overwrite them
+    std::vector<PlayerRecord> records;
+    Yields yields;
+    std::vector<ExpectedPlayer> players;  // table entries after the scan
+};
+
+void PrintTo(const PlayerCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerScan : public testing::TestWithParam<PlayerCase> {};
+
+TEST_P(PlayerScan, YieldsRecordsInFileOrder)
+{
+    const PlayerCase& c = GetParam();
+    SaveBuilder save(c.bytes);
+    for (const RawBytes& r : c.raw)
+        save.text(r.offset, r.bytes);
+    for (const PlayerRecord& r : c.records)
+        save.player(r.p, r.slot, r.civ);
+    const auto image = imageOf(save, c.fileSize);
+    auto tables = std::make_unique<SaveTables>();
+    SetCivName(*tables);
+
+    EXPECT_EQ(scanPlayers(*image, *tables), c.yields);
+    for (const ExpectedPlayer& e : c.players) {
+        EXPECT_EQ(tables->Players[e.slot].Civ, e.civ) << "slot " << e.slot;
+        EXPECT_EQ(tables->Players[e.slot].Name, e.name) << "slot " << e.slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerScan, testing::Values(
+    PlayerCase{"TwelveBytesHoldNone", 13, 12, {}, {{0, 1, 1}}, {}, {{1, 0, ""}}},
+    PlayerCase{"ThirteenBytesAtZero", 13, 13, {}, {{0, 1, 1}}, {{1, "Rome"}}, {{1, 1, "Rome"}}},
+    PlayerCase{"ThirteenBytesOnlyAtZero", 14, 13, {}, {{1, 2, 2}}, {}, {}},
+    PlayerCase{"LastPossibleOffset", 100, 100, {}, {{87, 4, 3}}, {{4, "Greece"}}, {{4, 3, "Greece"}}},
+    PlayerCase{"OnePastLastOffset", 101, 100, {}, {{88, 4, 3}}, {}, {{4, 0, ""}}},
+    PlayerCase{"LastOffsetOfALargeFile", 100003, 100003, {}, {{99990, 9, 9}}, {{9, "Japan"}}, {}},
+    PlayerCase{"PastLastOffsetOfALargeFile", 100004, 100003, {}, {{99991, 9, 9}}, {}, {}},
+    PlayerCase{"WrongTrailingBytes", 200,  200,
+               {{0, "LEAD\x74\x12"}, {30, "LEAD\x11\x74"}, {60, "LEAD"}, {90, "lead\x74\x11"},
+                {120, "LEAE\x74\x11"}, {150, "LEAD\x75\x11"}},
+               {}, {}, {}},
+    PlayerCase{"Civ255SkippedScanGoesOn", 200, 200, {}, {{10, 1, 255}, {40, 2, 5}, {70, 3, 255}},
+               {{2, "Germany"}}, {{1, 0, ""}, {2, 5, "Germany"}, {3, 0, ""}}},
+    PlayerCase{"SameSlotLaterWinsBothYielded", 200, 200, {}, {{10, 3, 1}, {40, 3, 2}},
+               {{3, "Rome"}, {3, "Egypt"}}, {{3, 2, "Egypt"}}},
+    PlayerCase{"SlotsPastTableSkipped", 200, 200, {}, {{10, 32, 1}, {30, 255, 1}, {50, 31, 1}, {70, 0, 0}},
+               {{31, "Rome"}, {0, "Barbarian"}}, {{31, 1, "Rome"}, {0, 0, "Barbarian"}}},
+    PlayerCase{"CivsPastNamesSkipped", 200, 200, {},
+               {{10, 1, 16}, {30, 2, 17}, {50, 3, 31}, {70, 4, 32}, {90, 5, 254}},
+               {{1, "England"}, {2, ""}, {3, ""}}, {{2, 17, ""}, {3, 31, ""}, {4, 0, ""}, {5, 0, ""}}},
+    PlayerCase{"PartialTagsJustBefore", 200, 200,
+               {{19, "L"}, {48, "LE"}, {77, "LEA"}, {106, "LEAD"}, {135, "LEAD\x74"}},
+               {{20, 1, 1}, {50, 2, 2}, {80, 3, 3}, {110, 4, 4}, {140, 5, 5}},
+               {{1, "Rome"}, {2, "Egypt"}, {3, "Greece"}, {4, "Babylon"}, {5, "Germany"}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerScanPositions, FindsARecordAtEveryOffset)
+{
+    const int32_t size = 400;  // several steps of a wide scan, and its tail
+    const auto image = std::make_unique<SaveImage>();
+    for (int32_t p = 0; p + PlayerRecordReach <= size; ++p) {
+        loadInto(*image, tempting(size, "LLEA").player(p, 7, 7));
+        auto tables = std::make_unique<SaveTables>();
+        SetCivName(*tables);
+        EXPECT_EQ(scanPlayers(*image, *tables), (Yields{{7, "China"}})) << "record at " << p;
+    }
+}
+
+// For every length of the scanned range modulo a wide scan's step: a record at the last offset is
+// found, one a byte later (completed by stale bytes past SaveSize) is not.
+TEST(PlayerScanPositions, LastOffsetForEverySize)
+{
+    const auto image = std::make_unique<SaveImage>();
+    for (int32_t size = PlayerRecordReach; size < PlayerRecordReach + 300; ++size) {
+        auto tables = std::make_unique<SaveTables>();
+        SetCivName(*tables);
+        loadInto(*image, tempting(static_cast<size_t>(size), "LLEA").player(size - PlayerRecordReach, 7, 7));
+        EXPECT_EQ(scanPlayers(*image, *tables), (Yields{{7, "China"}})) << size << " bytes";
+        loadInto(*image, tempting(static_cast<size_t>(size) + 1, "LLEA").player(size + 1 - PlayerRecordReach, 7, 7), size);
+        EXPECT_EQ(scanPlayers(*image, *tables), Yields{}) << size << " bytes";
+    }
+}
+
+// A record inside the reach of one just found is still found: the scan never skips ahead.
+class PlayerOverlap : public testing::TestWithParam<int> {};
+
+TEST_P(PlayerOverlap, SecondTagInsideTheFirstRecordIsFound)
+{
+    const int shift = GetParam();
+    // The second tag overwrites the first record's slot or civilization byte with a tag letter,
+    // which puts the first record outside the tables.
+    const SaveBuilder save = SaveBuilder(100).player(20, 1, 1).player(20 + shift, 6, 6);
+    auto tables = std::make_unique<SaveTables>();
+    SetCivName(*tables);
+    EXPECT_EQ(scanPlayers(*imageOf(save), *tables), (Yields{{6, "Russia"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, PlayerOverlap, testing::Range(6, PlayerRecordReach));
+
+TEST(PlayerScanPositions, RecordsAFewBytesApartAreAllFound)
+{
+    auto tables = std::make_unique<SaveTables>();
+    SetCivName(*tables);
+    SaveBuilder save = tempting(700, "LLEA");
+    Yields expected;
+    for (int i = 0; i < 50; ++i) {  // each record begins right where the reach of the one before ends
+        save.player(i * PlayerRecordReach, static_cast<uint8_t>(i % PlayerSlots), static_cast<uint8_t>(i % KnownCivNames));
+        expected.emplace_back(i % PlayerSlots, tables->CivName[i % KnownCivNames]);
+    }
+    EXPECT_EQ(scanPlayers(*imageOf(save), *tables), expected);
+}
+
+// ---- city scan ----
+
+struct PlantedCity {
+    int64_t q;
+    CityFixture fields;
+};
+
+struct ExpectedCity {
+    int32_t pos;
+    uint8_t owner;
+    std::string name;
+};
+
+CityFixture named(uint8_t owner, std::string name)
+{
+    CityFixture f;
+    f.owner = owner;
+    f.name = std::move(name);
+    return f;
+}
+
+struct CityCase {
+    const char* name;
+    size_t bytes;
+    int32_t fileSize;
+    std::vector<RawBytes> raw;
+    std::vector<PlantedCity> cities;
+    std::vector<ExpectedCity> expected;
+};
+
+void expectCities(const SaveTables& tables, const std::vector<ExpectedCity>& expected)
+{
+    ASSERT_EQ(tables.CityCount, static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(tables.CityPos[i], expected[i].pos) << "city " << i;
+        EXPECT_EQ(tables.CityOwner[i], expected[i].owner) << "city " << i;
+        EXPECT_EQ(tables.CityName[i], expected[i].name) << "city " << i;
+    }
+}
+
+void PrintTo(const CityCase& c, std::ostream* os) { *os << c.name; }
+
+class CityScan : public testing::TestWithParam<CityCase> {};
+
+TEST_P(CityScan, FillsTheTablesInFileOrder)
+{
+    const CityCase& c = GetParam();
+    SaveBuilder save(c.bytes);
+    for (const RawBytes& r : c.raw)
+        save.text(r.offset, r.bytes);
+    for (const PlantedCity& city : c.cities)
+        save.city(city.q, city.fields);
+    auto tables = std::make_unique<SaveTables>();
+    tables->CityCount = 77;  // a scan finding nothing must still set it
+
+    getCityAdd(*imageOf(save, c.fileSize), *tables);
+    expectCities(*tables, c.expected);
+}
+
+CityFixture longName(char letter, size_t length)
+{
+    CityFixture f = named(2, std::string(length, letter));
+    f.foodUse = 0x4E4E4E4E;  // the bytes after the name's room: no zero byte there either
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CityScan, testing::Values(
+    CityCase{"TagAtZero", 1000, 1000, {{0, "CITY\x94Zero"}}, {}, {}},
+    CityCase{"TagBelow360", 1000, 1000, {{359, std::string("CITY\x94\0\0\0Low", 11)}}, {}, {}},
+    CityCase{"TagAt360", 1000, 1000, {}, {{360, named(7, "First")}}, {{360, 7, "First"}}},
+    CityCase{"RecordEndsAtSaveSize", 1000, 1000, {}, {{856, named(3, "Edge")}}, {{856, 3, "Edge"}}},
+    CityCase{"RecordEndsPastSaveSize", 1001, 1000, {}, {{857, named(3, "Edge")}}, {}},
+    CityCase{"RecordEndsAtSaveSizeOfALargeFile", 100003, 100003, {}, {{99859, named(3, "Far")}},
+             {{99859, 3, "Far"}}},
+    CityCase{"RecordEndsPastSaveSizeOfALargeFile", 100004, 100003, {}, {{99860, named(3, "Far")}}, {}},
+    CityCase{"WrongTagByte", 2000, 2000,
+             {{400, "CITY\x95"}, {600, "CITY\x14"}, {800, "CITZ\x94"}, {1000, "city\x94"}, {1200, "CITY"}},
+             {}, {}},
+    CityCase{"EmptyName", 1000, 1000, {}, {{400, named(4, "")}}, {{400, 4, ""}}},
+    CityCase{"NameCutAtItsRoom", 2000, 2000, {},
+             {{400, longName('N', 100)}, {1000, longName('M', 99)}},
+             {{400, 2, std::string(100, 'N')}, {1000, 2, std::string(99, 'M')}}},
+    CityCase{"FileOrder", 3000, 3000, {},
+             {{400, named(3, "Alpha")}, {1000, named(1, "Beta")}, {1600, named(3, "Gamma")}},
+             {{400, 3, "Alpha"}, {1000, 1, "Beta"}, {1600, 3, "Gamma"}}},
+    CityCase{"PartialTagsJustBefore", 3000, 3000,
+             {{399, "C"}, {898, "CI"}, {1397, "CIT"}, {1896, "CITY"}},
+             {{400, named(1, "A")}, {900, named(1, "B")}, {1400, named(1, "C")}, {1900, named(1, "D")}},
+             {{400, 1, "A"}, {900, 1, "B"}, {1400, 1, "C"}, {1900, 1, "D"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CityScanPositions, FindsARecordAtEveryOffset)
+{
+    const int32_t size = 900;
+    const auto image = std::make_unique<SaveImage>();
+    for (int32_t q = -CityRecordFirst; q + CityRecordEnd <= size; ++q) {
+        loadInto(*image, tempting(size, "CCIT").city(q, named(5, "Here")));
+        auto tables = std::make_unique<SaveTables>();
+        getCityAdd(*image, *tables);
+        expectCities(*tables, {{q, 5, "Here"}});
+        if (HasFailure()) {
+            ADD_FAILURE() << "record at " << q;
+            return;
+        }
+    }
+}
+
+TEST(CityScanPositions, LastOffsetForEverySize)
+{
+    const auto image = std::make_unique<SaveImage>();
+    const int32_t smallest = CityRecordEnd - CityRecordFirst;
+    for (int32_t size = smallest; size < smallest + 300; ++size) {
+        auto tables = std::make_unique<SaveTables>();
+        loadInto(*image, tempting(static_cast<size_t>(size), "CCIT").city(size - CityRecordEnd, named(5, "End")));
+        getCityAdd(*image, *tables);
+        expectCities(*tables, {{size - CityRecordEnd, 5, "End"}});
+        loadInto(*image, tempting(static_cast<size_t>(size) + 1, "CCIT").city(size + 1 - CityRecordEnd, named(5, "End")), size);
+        getCityAdd(*image, *tables);
+        expectCities(*tables, {});
+        if (HasFailure()) {
+            ADD_FAILURE() << size << " bytes";
+            return;
+        }
+    }
+}
+
+TEST(CityScanLimits, TakesExactlyTheFirst513)
+{
+    const int spacing = 512;  // wide enough that no record's fields overwrite another's tag
+    const int records = MaxCities + 7;
+    SaveBuilder save(static_cast<size_t>(400 + records * spacing));
+    std::vector<ExpectedCity> expected;
+    for (int i = 0; i < records; ++i) {
+        const int32_t q = 400 + i * spacing;
+        save.city(q, named(static_cast<uint8_t>(i % 9), "C" + std::to_string(i)));
+        if (i < MaxCities)
+            expected.push_back({q, static_cast<uint8_t>(i % 9), "C" + std::to_string(i)});
+    }
+    auto tables = std::make_unique<SaveTables>();
+    getCityAdd(*imageOf(save), *tables);
+    expectCities(*tables, expected);
+
+    // A later, smaller file sets the count anew.
+    getCityAdd(*imageOf(SaveBuilder(1000).city(500, named(2, "Solo"))), *tables);
+    expectCities(*tables, {{500, 2, "Solo"}});
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "FaultWindow.h"
+
+#include "Main.h"
+#include "SaveBuilder.h"
+#include "SaveDocument.h"
+#include "SaveLayout.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+FaultWindow::FaultWindow()
+    : document_(std::make_unique<SaveDocument>())
+    , window_(std::make_unique<TfrmMain>(*document_))
+{
+    window_->show();
+    (void)QTest::qWaitForWindowExposed(window_.get());
+}
+
+FaultWindow::~FaultWindow() = default;
+
+bool FaultWindow::load(const QString& path)
+{
+    modals_.chooseFile(path);
+    pressLoad();
+    return document_->LoadedFile == path.toStdString();
+}
+
+void FaultWindow::pressLoad()
+{
+    QTest::mouseClick(window_->btnLoad, Qt::LeftButton);
+}
+
+void FaultWindow::pressSave()
+{
+    QTest::mouseClick(window_->btnSave, Qt::LeftButton);
+}
+
+std::vector<uint8_t> SampleGame(size_t size)
+{
+    SaveBuilder b(size, 0x11);
+    b.flags(0x01).turn(200).year(1850).advCount(3);
+    for (int i = 1; i <= AdvanceCount; ++i)
+        b.advance(i, i % 2 ? 0x6 : 0x2);
+    b.player(2000, 0, 0).player(2040, 1, 5).player(2080, 2, 10);
+    b.city(3000, {.owner = 1, .name = "Berlin", .culture = 40, .foodStore = 12, .income = 7});
+    b.city(3600, {.owner = 2, .name = "Paris", .culture = 55, .research = 9});
+    // Bytes that differ everywhere, so that a shifted or truncated write cannot look right.
+    for (size_t at = 5000; at + 1 < size; at += 97)
+        b.byte(static_cast<int64_t>(at), static_cast<uint8_t>(at * 31));
+    return b.data();
+}
+
+std::vector<uint8_t> SavedAsIs(std::vector<uint8_t> bytes)
+{
+    if (bytes.size() > static_cast<size_t>(FlagsOffset))
+        bytes[FlagsOffset] |= EditedFlag;
+    return bytes;
+}
+
+QStringList FolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void UseFreshConfigFolder()
+{
+    static QTemporaryDir configRoot;
+    static int round = 0;
+    const QString folder = configRoot.filePath(QString::number(++round));
+    QDir().mkpath(folder);
+    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+}

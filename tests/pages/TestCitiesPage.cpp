@@ -1,0 +1,496 @@
+// The Cities page driven through the real window: which cities each owner filter lists, what the
+// panel shows, what "Update City Info" writes (and what it must leave alone), "Sum Total", and
+// city records whose fields do not lie inside the file.
+#include "PageHarness.h"
+
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "Main.h"
+#include "SaveDocument.h"
+#include "SpinEdit.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The twelve figures: the edit that shows each, where its field lies from the tag, and its value
+// in a CityFixture. The offsets are the savegame's own; they are written out here on purpose.
+struct Figure {
+    const char* name;
+    SpinEdit* TfrmMain::*edit;
+    int offset;
+    int32_t CityFixture::*value;
+};
+const Figure Figures[] = {
+    {"culture", &TfrmMain::seCulture, -148, &CityFixture::culture},
+    {"food total", &TfrmMain::seFoodTotal, -16, &CityFixture::foodTotal},
+    {"production total", &TfrmMain::seProductTotal, -12, &CityFixture::productTotal},
+    {"commerce total", &TfrmMain::seCommTotal, -8, &CityFixture::commTotal},
+    {"food use", &TfrmMain::seFoodUse, 108, &CityFixture::foodUse},
+    {"production waste", &TfrmMain::seProductWaste, 112, &CityFixture::productWaste},
+    {"corruption", &TfrmMain::seCorrupt, 116, &CityFixture::corrupt},
+    {"food store", &TfrmMain::seFoodStore, 120, &CityFixture::foodStore},
+    {"production efficiency", &TfrmMain::seProductEff, 124, &CityFixture::productEff},
+    {"happiness", &TfrmMain::seCommHappy, 132, &CityFixture::happy},
+    {"research", &TfrmMain::seCommResearch, 136, &CityFixture::research},
+    {"income", &TfrmMain::seCommIncome, 140, &CityFixture::income},
+};
+constexpr int OwnerOffset = -360;
+constexpr int UntouchedOffset = 128;
+
+constexpr int64_t PlayersAt = 1500;
+constexpr int64_t FirstCityAt = 2400;
+constexpr int64_t CitySpacing = 600;  // wider than a record (504 bytes), so records never overlap
+constexpr int32_t UntouchedWord = 0x5A5A5A5A;
+
+// A city with figures that differ from every other city's and from one another.
+CityFixture cityFixture(int k, uint8_t owner, const std::string& name)
+{
+    CityFixture c;
+    c.owner = owner;
+    c.name = name;
+    int32_t next = 1000 * (k + 1);
+    for (const Figure& f : Figures)
+        c.*f.value = ++next;
+    c.untouched = UntouchedWord;
+    return c;
+}
+
+// Rome (slot 1), Egypt (slot 2) and Greece (slot 3, no cities), and six cities in file order:
+// index: 0 Alpha (1), 1 Beta (2), 2 Gamma (1), 3 Wild (0), 4 Alpha (1), 5 Delta (2).
+struct Realm {
+    SaveBuilder save{6400};
+    std::vector<CityFixture> cities;
+
+    Realm()
+    {
+        save.player(PlayersAt, 1, 1).player(PlayersAt + 16, 2, 2).player(PlayersAt + 32, 3, 3);
+        const std::pair<uint8_t, const char*> owned[] = {
+            {1, "Alpha"}, {2, "Beta"}, {1, "Gamma"}, {0, "Wild"}, {1, "Alpha"}, {2, "Delta"}};
+        for (const auto& [owner, name] : owned) {
+            const int k = int(cities.size());
+            cities.push_back(cityFixture(k, owner, name));
+            save.city(tagOf(k), cities.back());
+        }
+    }
+    static int64_t tagOf(int k) { return FirstCityAt + CitySpacing * k; }
+};
+
+QStringList rowsOf(const ListBox* list)
+{
+    QStringList rows;
+    for (int r = 0; r < list->count(); ++r)
+        rows << list->item(r)->text();
+    return rows;
+}
+
+QStringList panelTexts(TfrmMain& w)
+{
+    QStringList texts;
+    for (const Figure& f : Figures)
+        texts << (w.*f.edit)->text();
+    return texts;
+}
+
+QStringList figureTexts(const CityFixture& c)
+{
+    QStringList texts;
+    for (const Figure& f : Figures)
+        texts << QString::number(c.*f.value);
+    return texts;
+}
+
+const QStringList EmptyPanel(12, QStringLiteral("0"));
+
+} // namespace
+
+class TestCitiesPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { h_ = std::make_unique<PageHarness>(); }
+    void cleanup()
+    {
+        QCOMPARE(h_->takeMessages(), QStringList());
+        h_.reset();
+    }
+
+    void firstFillShowsTheFirstPlayersCities();
+    void pickingAnOwnerListsItsCities_data();
+    void pickingAnOwnerListsItsCities();
+    void clickingARowShowsItsCity_data();
+    void clickingARowShowsItsCity();
+    void eachEditWritesItsOwnField_data();
+    void eachEditWritesItsOwnField();
+    void updateWritesOnlyOwnerAndFigures();
+    void cultureMinusOneIsStoredAndShownAgain();
+    void textThatIsNoNumberStoresZero_data();
+    void textThatIsNoNumberStoresZero();
+    void sumTotalAddsInWrapping32Bits_data();
+    void sumTotalAddsInWrapping32Bits();
+    void changedOwnerIsListedUnderTheNewOneOnlyAfterReload();
+    void noSelectedOwnerListsOwnerZero();
+    void onlyBarbariansListOwnerZeroAtLoad();
+    void savegameWithoutCitiesEmptiesListAndPanel();
+    void cityFieldsOutsideTheFileAreNotListed_data();
+    void cityFieldsOutsideTheFileAreNotListed();
+
+private:
+    std::unique_ptr<PageHarness> h_;
+};
+
+void TestCitiesPage::firstFillShowsTheFirstPlayersCities()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
+    QCOMPARE(w.lbCities->ItemIndex(), 0);
+    QCOMPARE(panelTexts(w), figureTexts(realm.cities[0]));
+    QCOMPARE(w.cbPlayer2->Text(), QStringLiteral("Rome"));
+    QCOMPARE(w.cbPlayer2->ItemIndex(), -1);
+    QCOMPARE(w.cbPlayer3->ItemIndex(), 0);
+    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Rome"));
+}
+
+void TestCitiesPage::pickingAnOwnerListsItsCities_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("shownCity");  // -1: the panel is empty
+    QTest::addColumn<QString>("owner");
+
+    QTest::newRow("Rome") << 0 << QStringList{"Alpha", "Gamma", "Alpha"} << 0 << "Rome";
+    QTest::newRow("Egypt") << 1 << QStringList{"Beta", "Delta"} << 1 << "Egypt";
+    QTest::newRow("Greece has no cities") << 2 << QStringList{} << -1 << "";
+}
+
+void TestCitiesPage::pickingAnOwnerListsItsCities()
+{
+    QFETCH(int, item);
+    QFETCH(QStringList, rows);
+    QFETCH(int, shownCity);
+    QFETCH(QString, owner);
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    h_->pick(w.cbPlayer2, item);
+    QCOMPARE(rowsOf(w.lbCities), rows);
+    QCOMPARE(w.lbCities->ItemIndex(), shownCity < 0 ? -1 : 0);
+    QCOMPARE(panelTexts(w), shownCity < 0 ? EmptyPanel : figureTexts(realm.cities[shownCity]));
+    QCOMPARE(w.cbPlayer3->Text(), owner);
+    QCOMPARE(w.cbPlayer3->ItemIndex(), shownCity < 0 ? -1 : realm.cities[shownCity].owner - 1);
+
+    // Storing what is shown, or nothing when no row is selected, changes no byte.
+    const std::vector<uint8_t> image = h_->image();
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+}
+
+void TestCitiesPage::clickingARowShowsItsCity_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("city");
+
+    QTest::newRow("row 1") << 1 << 2;
+    QTest::newRow("row 2, same name as row 0") << 2 << 4;
+    QTest::newRow("row 0 again") << 0 << 0;
+}
+
+void TestCitiesPage::clickingARowShowsItsCity()
+{
+    QFETCH(int, row);
+    QFETCH(int, city);
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    h_->clickRow(w.lbCities, row == 1 ? 2 : 1);  // away first, so that the click under test shows
+    h_->clickRow(w.lbCities, row);
+    QCOMPARE(w.lbCities->ItemIndex(), row);
+    QCOMPARE(panelTexts(w), figureTexts(realm.cities[city]));
+    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Rome"));
+
+    const std::vector<uint8_t> image = h_->image();
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+}
+
+void TestCitiesPage::eachEditWritesItsOwnField_data()
+{
+    QTest::addColumn<int>("figure");
+    for (int k = 0; k < int(std::size(Figures)); ++k)
+        QTest::newRow(Figures[k].name) << k;
+}
+
+void TestCitiesPage::eachEditWritesItsOwnField()
+{
+    QFETCH(int, figure);
+    const Figure& f = Figures[figure];
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+    h_->clickRow(w.lbCities, 1);  // Gamma, city 2
+    const std::vector<uint8_t> image = h_->image();
+
+    constexpr int32_t typed = -19088744;  // FE DC BA 98: every byte differs from the city's figures
+    h_->type(w.*f.edit, QString::number(typed));
+    h_->click(w.btnSetCityInfo);
+
+    std::vector<uint8_t> expected = image;
+    PutLong(expected, Realm::tagOf(2) + f.offset, typed);
+    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+}
+
+void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+    h_->clickRow(w.lbCities, 1);  // Gamma, city 2
+    const int64_t tag = Realm::tagOf(2);
+    const std::vector<uint8_t> image = h_->image();
+
+    std::vector<uint8_t> expected = image;
+    int32_t typed = -70000;
+    for (const Figure& f : Figures) {
+        h_->type(w.*f.edit, QString::number(--typed));
+        PutLong(expected, tag + f.offset, typed);
+    }
+    h_->pick(w.cbPlayer3, 2);  // Greece, slot 3
+    expected[size_t(tag + OwnerOffset)] = 3;
+    h_->click(w.btnSetCityInfo);
+
+    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(h_->document().Image.ByteToLong(int32_t(tag + UntouchedOffset)), UntouchedWord);
+    // The list and the panel stay as they were.
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
+    QCOMPARE(w.lbCities->ItemIndex(), 1);
+    QCOMPARE(w.seCommIncome->text(), QString::number(typed));
+}
+
+void TestCitiesPage::cultureMinusOneIsStoredAndShownAgain()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    h_->type(w.seCulture, QStringLiteral("-1"));
+    h_->click(w.btnSetCityInfo);
+    const auto& bytes = h_->document().Image.SaveBuf;
+    const size_t culture = size_t(Realm::tagOf(0) - 148);
+    QCOMPARE(std::vector<uint8_t>(bytes.begin() + culture, bytes.begin() + culture + 4),
+             (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+
+    h_->clickRow(w.lbCities, 1);
+    QCOMPARE(w.seCulture->text(), QString::number(realm.cities[2].culture));
+    h_->clickRow(w.lbCities, 0);
+    QCOMPARE(w.seCulture->text(), QStringLiteral("-1"));
+}
+
+void TestCitiesPage::textThatIsNoNumberStoresZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a lone minus") << "-";
+    QTest::newRow("nothing") << "";
+}
+
+void TestCitiesPage::textThatIsNoNumberStoresZero()
+{
+    QFETCH(QString, text);
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+    const int64_t tag = Realm::tagOf(0);
+    std::vector<uint8_t> expected = h_->image();
+
+    for (const Figure& f : Figures) {
+        h_->type(w.*f.edit, text);
+        PutLong(expected, tag + f.offset, 0);
+    }
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(panelTexts(w), QStringList(12, text));  // the text stays as typed
+}
+
+void TestCitiesPage::sumTotalAddsInWrapping32Bits_data()
+{
+    QTest::addColumn<QList<int32_t>>("parts");  // use, store, waste, eff, corruption, happy, research, income
+    QTest::addColumn<QList<int32_t>>("totals");  // food, production, commerce
+
+    constexpr int32_t max = std::numeric_limits<int32_t>::max();
+    constexpr int32_t min = std::numeric_limits<int32_t>::min();
+    QTest::newRow("small sums, corruption added") << QList<int32_t>{5, -2, 7, 0, 3, 1, 4, 2}
+                                                  << QList<int32_t>{3, 7, 10};
+    QTest::newRow("sums wrap around") << QList<int32_t>{max, 1, min, -1, max, 1, max, 1}
+                                      << QList<int32_t>{min, max, 0};
+}
+
+void TestCitiesPage::sumTotalAddsInWrapping32Bits()
+{
+    QFETCH(QList<int32_t>, parts);
+    QFETCH(QList<int32_t>, totals);
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+    const std::vector<uint8_t> image = h_->image();
+
+    SpinEdit* const inputs[] = {w.seFoodUse, w.seFoodStore, w.seProductWaste, w.seProductEff,
+                                w.seCorrupt, w.seCommHappy, w.seCommResearch, w.seCommIncome};
+    for (int k = 0; k < int(std::size(inputs)); ++k)
+        h_->type(inputs[k], QString::number(parts[k]));
+    h_->click(w.btnSumTotal);
+
+    QCOMPARE(w.seFoodTotal->text(), QString::number(totals[0]));
+    QCOMPARE(w.seProductTotal->text(), QString::number(totals[1]));
+    QCOMPARE(w.seCommTotal->text(), QString::number(totals[2]));
+    QCOMPARE(w.seCulture->text(), QString::number(realm.cities[0].culture));
+    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+
+    h_->click(w.btnSetCityInfo);
+    const SaveImage& stored = h_->document().Image;
+    const int32_t tag = int32_t(Realm::tagOf(0));
+    QCOMPARE(stored.ByteToLong(tag - 16), totals[0]);
+    QCOMPARE(stored.ByteToLong(tag - 12), totals[1]);
+    QCOMPARE(stored.ByteToLong(tag - 8), totals[2]);
+}
+
+void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    h_->pick(w.cbPlayer3, 1);  // Alpha (city 0) goes to Egypt
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(h_->document().Image.ByteAt(int32_t(Realm::tagOf(0) + OwnerOffset)), uint8_t{2});
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
+
+    h_->clickRow(w.lbCities, 1);
+    h_->clickRow(w.lbCities, 0);
+    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
+    h_->pick(w.cbPlayer2, 1);
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Beta", "Delta"}));
+
+    h_->click(w.btnSave);
+    QVERIFY(h_->loadFile(h_->pathOf(QStringLiteral("game.SAV"))));
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Gamma", "Alpha"}));
+    QCOMPARE(panelTexts(w), figureTexts(realm.cities[2]));
+    h_->pick(w.cbPlayer2, 1);
+    QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Beta", "Delta"}));
+    QCOMPARE(panelTexts(w), figureTexts(realm.cities[0]));
+    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
+}
+
+void TestCitiesPage::noSelectedOwnerListsOwnerZero()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+
+    // Editing the filter's text runs its change event with no item selected: owner 0.
+    h_->showPage(w.cbPlayer2);
+    QTest::keyClick(w.cbPlayer2->lineEdit(), Qt::Key_X);
+    QCOMPARE(w.cbPlayer2->ItemIndex(), -1);
+    QCOMPARE(rowsOf(w.lbCities), QStringList{"Wild"});
+    QCOMPARE(panelTexts(w), figureTexts(realm.cities[3]));
+    QCOMPARE(w.cbPlayer3->ItemIndex(), -1);
+    QCOMPARE(w.cbPlayer3->Text(), QString());
+
+    // An owner box without a selection writes owner 0, which is what the byte holds.
+    const std::vector<uint8_t> image = h_->image();
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+}
+
+void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
+{
+    TfrmMain& w = h_->window();
+    SaveBuilder save(4096);
+    save.player(PlayersAt, 0, 0);
+    save.city(FirstCityAt, cityFixture(0, 1, "Alpha"));
+    const CityFixture wild = cityFixture(1, 0, "Wild");
+    save.city(FirstCityAt + CitySpacing, wild);
+    QVERIFY(h_->load(save));
+
+    QCOMPARE(w.cbPlayer->count(), 0);
+    QCOMPARE(w.cbPlayer2->count(), 0);
+    QCOMPARE(w.cbPlayer2->Text(), QString());
+    QCOMPARE(rowsOf(w.lbCities), QStringList{"Wild"});
+    QCOMPARE(panelTexts(w), figureTexts(wild));
+}
+
+void TestCitiesPage::savegameWithoutCitiesEmptiesListAndPanel()
+{
+    TfrmMain& w = h_->window();
+    Realm realm;
+    QVERIFY(h_->load(realm.save));
+    QCOMPARE(w.lbCities->count(), 3);
+
+    SaveBuilder bare(4096);
+    bare.player(PlayersAt, 1, 1).player(PlayersAt + 16, 2, 2);
+    QVERIFY(h_->load(bare, QStringLiteral("bare.SAV")));
+    QCOMPARE(w.lbCities->count(), 0);
+    QCOMPARE(panelTexts(w), EmptyPanel);
+    QCOMPARE(w.cbPlayer3->ItemIndex(), -1);
+    QCOMPARE(w.cbPlayer3->Text(), QString());
+
+    const std::vector<uint8_t> image = h_->image();
+    h_->click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+}
+
+void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QStringList>("rows");
+
+    // The file is 3000 bytes; the good city's tag is at 2000; a record ends 143 bytes after its tag.
+    QTest::newRow("owner byte at offset 0") << 360 << QStringList{"Edge", "Good"};
+    QTest::newRow("owner byte before the file") << 359 << QStringList{"Good"};
+    QTest::newRow("record ends at the last byte") << 2856 << QStringList{"Good", "Edge"};
+    QTest::newRow("record one byte past the end") << 2857 << QStringList{"Good"};
+    QTest::newRow("tag at the very end") << 2995 << QStringList{"Good"};
+}
+
+void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
+{
+    QFETCH(int, tag);
+    QFETCH(QStringList, rows);
+    TfrmMain& w = h_->window();
+
+    // A longer file first leaves its bytes behind the short one's end.
+    SaveBuilder stale(8192, 0x11);
+    stale.flags(0).player(PlayersAt, 1, 1);
+    QVERIFY(h_->load(stale, QStringLiteral("stale.SAV")));
+
+    SaveBuilder save(3000);
+    save.player(PlayersAt, 1, 1).city(2000, cityFixture(0, 1, "Good"));
+    // Only the tag, the name and the owner byte: the rest of such a record may not exist.
+    save.bytes(tag, {'C', 'I', 'T', 'Y', 0x94});
+    if (tag + 8 + 5 <= 3000)
+        save.text(tag + 8, "Edge").byte(tag + 12, 0);
+    if (tag + OwnerOffset >= 0)
+        save.byte(tag + OwnerOffset, 1);
+    QVERIFY(h_->load(save));
+
+    QCOMPARE(rowsOf(w.lbCities), rows);
+    for (int r = 0; r < w.lbCities->count(); ++r) {
+        h_->clickRow(w.lbCities, r);
+        const std::vector<uint8_t> image = h_->image();
+        h_->click(w.btnSetCityInfo);
+        QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    }
+}
+
+QTEST_MAIN(TestCitiesPage)
+#include "TestCitiesPage.moc"

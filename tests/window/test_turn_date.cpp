@@ -1,0 +1,256 @@
+// The turn edit, the date it shows and the turn and year that a save writes.
+#include "EditorUnderTest.h"
+
+#include "Calendar.h"
+#include "SaveBuilder.h"
+#include "SpinEdit.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+constexpr int TurnField = 822;
+constexpr int YearField = 826;
+constexpr int NoLoad = INT_MIN;
+
+int16_t fieldAt(const std::vector<uint8_t>& bytes, int offset)
+{
+    return int16_t(uint16_t(bytes.at(size_t(offset))) | uint16_t(bytes.at(size_t(offset) + 1) << 8));
+}
+
+} // namespace
+
+class TestTurnDate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EditorUnderTest> editor_;
+
+    TfrmMain& w() { return editor_->window(); }
+    EditorUnderTest& e() { return *editor_; }
+
+    QString loadGame(int16_t turn, int16_t year)
+    {
+        SaveBuilder save(4096);
+        save.turn(turn).year(year).player(1500, 1, 3);
+        const QString path = save.writeTo(e().games(), QStringLiteral("auto.SAV"));
+        e().load(path);
+        return path;
+    }
+
+    // Types into the turn edit as a user does, the whole text selected first.
+    void typeTurn(const QString& keys)
+    {
+        w().seTurn->setFocus();
+        w().seTurn->selectAll();
+        QTest::keyClicks(w().seTurn, keys);
+    }
+
+    // Puts a text into the turn edit without a key of its own (as a paste from the mouse's menu
+    // would), then presses and releases Shift in it.
+    void pasteTurn(const QString& text)
+    {
+        w().seTurn->setFocus();
+        w().seTurn->setText(text);
+        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+    }
+
+    std::pair<int, int> savedTurnAndYear(const QString& path)
+    {
+        e().save();
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        return {fieldAt(bytes, TurnField), fieldAt(bytes, YearField)};
+    }
+
+private slots:
+    void init() { editor_ = std::make_unique<EditorUnderTest>(); }
+
+    void cleanup()
+    {
+        QVERIFY(editor_->answer.allAnswered());
+        QVERIFY2(editor_->answer.unexpected.isEmpty(), qPrintable(editor_->answer.unexpected.join(u'\n')));
+        editor_.reset();
+    }
+
+    void typedTurns_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("date");
+        const std::pair<const char*, const char*> turns[] = {
+            {"0", "4000 B.C."},   {"25", "2750 B.C."},  {"26", "2710 B.C."},  {"50", "1750 B.C."},
+            {"51", "1725 B.C."},  {"90", "750 B.C."},   {"91", "730 B.C."},   {"127", "10 B.C."},
+            {"128", "10 A.D."},   {"140", "250 A.D."},  {"141", "260 A.D."},  {"240", "1250 A.D."},
+            {"241", "1255 A.D."}, {"340", "1750 A.D."}, {"341", "1752 A.D."}, {"440", "1950 A.D."},
+            {"441", "1951 A.D."}, {"539", "2049 A.D."},
+        };
+        for (const auto& [keys, date] : turns)
+            QTest::newRow(keys) << QString::fromLatin1(keys) << QString::fromLatin1(date);
+        QTest::newRow("leading zeros") << "007" << "3650 B.C.";
+    }
+
+    void typedTurns()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, date);
+        const QString path = loadGame(300, 1550);
+        typeTurn(keys);
+        const int turn = keys.toInt();
+        QCOMPARE(w().seTurn->text(), QString::number(turn));  // written back in plain form
+        QCOMPARE(w().edtDate->text(), date);
+        QCOMPARE(e().document().CurTurn, turn);
+        const auto [savedTurn, savedYear] = savedTurnAndYear(path);
+        QCOMPARE(savedTurn, turn);
+        QCOMPARE(savedYear, e().document().CurYear);
+        QCOMPARE(QString::fromStdString(YearText(savedYear)), date);
+    }
+
+    void otherEntries_data()
+    {
+        // Each row starts from a loaded game with turn 10 and the year given, or from start-up.
+        QTest::addColumn<int>("loadedYear");
+        QTest::addColumn<bool>("typed");  // typed key by key, or put in whole and then Shift
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("turnShown");
+        QTest::addColumn<QString>("dateShown");
+        QTest::addColumn<int>("curTurn");
+        QTest::addColumn<int>("curYear");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("5, 4, 0 makes 540") << NoLoad << true << "540" << "0" << "1650 B.C." << 0 << -1650 << true;
+        QTest::newRow("5, 0, 0, 1 makes 5001") << NoLoad << true << "5001" << "0" << "2010 A.D." << 0 << 2010 << true;
+        QTest::newRow("-1 keeps the loaded year") << 1900 << false << "-1" << "0" << "1900 A.D." << 0 << 1900 << true;
+        QTest::newRow("540 before any load") << NoLoad << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("540 after loading year 0") << 0 << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("empty") << 1900 << false << "" << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone minus") << 1900 << false << "-" << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone plus") << 1900 << false << "+" << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal comma") << 1900 << false << "1,5" << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal point") << 1900 << false << "1.5" << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648" << "0" << "4000 B.C." << 0 << -4000
+                                        << false;
+        QTest::newRow("plus sign") << 1900 << false << "+5" << "5" << "3750 B.C." << 5 << -3750 << false;
+        QTest::newRow("trailing blank") << 1900 << false << "5 " << "0" << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("letters refused as keys") << 1900 << true << "5x" << "5" << "3750 B.C." << 5 << -3750
+                                                 << false;
+    }
+
+    void otherEntries()
+    {
+        QFETCH(int, loadedYear);
+        QFETCH(bool, typed);
+        QFETCH(QString, input);
+        QFETCH(QString, turnShown);
+        QFETCH(QString, dateShown);
+        QFETCH(int, curTurn);
+        QFETCH(int, curYear);
+        QFETCH(bool, refused);
+        QString path;
+        if (loadedYear != NoLoad) {
+            path = loadGame(10, int16_t(loadedYear));
+            QCOMPARE(w().edtDate->text(), QString::fromStdString(YearText(loadedYear)));
+        }
+        if (refused)
+            e().answer.expectBox();
+        if (typed)
+            typeTurn(input);
+        else
+            pasteTurn(input);
+        QCOMPARE(w().seTurn->text(), turnShown);
+        QCOMPARE(w().edtDate->text(), dateShown);
+        QCOMPARE(e().document().CurTurn, curTurn);
+        QCOMPARE(e().document().CurYear, curYear);
+        if (refused) {
+            QCOMPARE(e().answer.boxTexts(), QStringList{"Turn value must be between 0 and 539"});
+            QCOMPARE(e().answer.boxes.front().icon, QMessageBox::NoIcon);
+        } else {
+            QCOMPARE(e().answer.boxes.size(), size_t(0));
+        }
+        if (!path.isEmpty()) {
+            const auto [savedTurn, savedYear] = savedTurnAndYear(path);
+            QCOMPARE(savedTurn, curTurn);
+            QCOMPARE(savedYear, curYear);
+        }
+    }
+
+    // While the refusal is showing, the turn is already 0 and the date not yet redrawn.
+    void refusalShowsBeforeTheDateChanges()
+    {
+        loadGame(10, 0);
+        QString turnShown, dateShown;
+        int curTurn = -1;
+        e().answer.expect([&](QWidget* modal) {
+            curTurn = e().document().CurTurn;
+            turnShown = w().seTurn->text();
+            dateShown = w().edtDate->text();
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        pasteTurn(QStringLiteral("600"));
+        QCOMPARE(curTurn, 0);
+        QCOMPARE(turnShown, QStringLiteral("0"));
+        QCOMPARE(dateShown, QStringLiteral("0 A.D."));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("-4000 B.C."));
+    }
+
+    void reset()
+    {
+        const QString path = loadGame(100, -550);
+        e().answer.expectBox();
+        pasteTurn(QStringLiteral("999"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("550 B.C."));
+        QTest::mouseClick(w().btnResetDate, Qt::LeftButton);
+        QCOMPARE(w().seTurn->text(), QStringLiteral("0"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("4000 B.C."));
+        QCOMPARE(e().document().CurTurn, 0);
+        QCOMPARE(e().document().CurYear, -4000);
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(0, -4000));
+    }
+
+    // Only a key release in the edit takes over the number shown.
+    void upButtonChangesOnlyTheNumberShown()
+    {
+        const QString path = loadGame(100, -550);
+        QTest::mouseClick(w().seTurn->upButton(), Qt::LeftButton);
+        QCOMPARE(w().seTurn->text(), QStringLiteral("101"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("550 B.C."));
+        QCOMPARE(e().document().CurTurn, 100);
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(100, -550));
+
+        w().edtDate->setText(QStringLiteral("typed, never saved"));
+        w().seTurn->setFocus();
+        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+        QCOMPARE(e().document().CurTurn, 101);
+        QCOMPARE(w().edtDate->text(), QStringLiteral("530 B.C."));
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(101, -530));
+    }
+
+    void upKeyAtTheLastTurn()
+    {
+        loadGame(539, 1000);
+        w().seTurn->setFocus();
+        QTest::keyClick(w().seTurn, Qt::Key_Up);
+        QCOMPARE(w().seTurn->text(), QStringLiteral("539"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("2049 A.D."));
+        QCOMPARE(e().document().CurYear, 2049);
+        QTest::keyClick(w().seTurn, Qt::Key_Down);
+        QCOMPARE(w().seTurn->text(), QStringLiteral("538"));
+        QCOMPARE(e().document().CurTurn, 538);
+    }
+
+    void loadedTurnBeyondTheCalendar()
+    {
+        const QString path = loadGame(600, 1900);
+        QCOMPARE(w().seTurn->text(), QStringLiteral("539"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("1900 A.D."));
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(600, 1900));
+        w().seTurn->setFocus();
+        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+        QCOMPARE(e().document().CurTurn, 539);
+        QCOMPARE(w().edtDate->text(), QStringLiteral("2049 A.D."));
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(539, 2049));
+    }
+};
+
+QTEST_MAIN(TestTurnDate)
+#include "test_turn_date.moc"
