@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <memory>
 
@@ -34,14 +36,32 @@ QString openFailure(const QFile& file)
     return file.errorString();
 }
 
-// A load reads here first and copies into the image only when the whole file has arrived.
-std::array<uint8_t, SaveBufCapacity>& stagingBuffer()
+} // namespace
+
+SaveImage::SaveImage()
 {
-    static auto* buffer = new std::array<uint8_t, SaveBufCapacity>;
-    return *buffer;
+    // calloc hands out zero pages that cost memory only once something is written to them.
+    for (Bytes*& buffer : buffers_) {
+        buffer = static_cast<Bytes*>(std::calloc(1, sizeof(Bytes)));
+        if (!buffer)
+            throw std::bad_alloc();
+    }
+    SaveBuf = std::span<uint8_t>(*buffers_[current_]);
 }
 
-} // namespace
+SaveImage::SaveImage(const SaveImage& other)
+    : SaveImage()
+{
+    std::memcpy(SaveBuf.data(), other.SaveBuf.data(), SaveBuf.size());
+    SaveSize = other.SaveSize;
+    written_ = SaveBufCapacity;  // the copy's bytes are all set, whatever they are
+}
+
+SaveImage::~SaveImage()
+{
+    for (Bytes* buffer : buffers_)
+        std::free(buffer);
+}
 
 FieldOutsideImage::FieldOutsideImage(int64_t offset, int width)
     : std::out_of_range(describeField(offset, width))
@@ -79,6 +99,7 @@ void SaveImage::LongToByte(Offset offset, int32_t value)
 {
     if (!InImage(offset, 4))
         throw FieldOutsideImage(offset, 4);
+    noteWrite(int64_t{offset} + 4);
     const auto bits = static_cast<uint32_t>(value);
     uint8_t* b = &SaveBuf[static_cast<size_t>(offset)];
     b[0] = static_cast<uint8_t>(bits);
@@ -91,6 +112,7 @@ void SaveImage::IntToByte(Offset offset, int16_t value)
 {
     if (!InImage(offset, 2))
         throw FieldOutsideImage(offset, 2);
+    noteWrite(int64_t{offset} + 2);
     const auto bits = static_cast<uint16_t>(value);
     uint8_t* b = &SaveBuf[static_cast<size_t>(offset)];
     b[0] = static_cast<uint8_t>(bits);
@@ -108,6 +130,7 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
 {
     if (!InImage(offset, 1))
         throw FieldOutsideImage(offset, 1);
+    noteWrite(int64_t{offset} + 1);
     SaveBuf[static_cast<size_t>(offset)] = value;
 }
 
@@ -115,7 +138,7 @@ void ReadImage(SaveImage& image, const std::string& fileName)
 {
     QFile file(qPath(fileName));
     errno = 0;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         fail("Cannot open", fileName, openFailure(file));
 
     const qint64 size = file.size();
@@ -124,7 +147,7 @@ void ReadImage(SaveImage& image, const std::string& fileName)
                         + " bytes, more than the " + std::to_string(SaveBufCapacity)
                         + " bytes a savegame may have");
 
-    auto& staging = stagingBuffer();
+    SaveImage::Bytes& staging = *image.buffers_[1 - image.current_];
     qint64 got = 0;
     while (got < size) {
         const qint64 n = file.read(reinterpret_cast<char*>(staging.data()) + got, size - got);
@@ -138,8 +161,13 @@ void ReadImage(SaveImage& image, const std::string& fileName)
         throw FileError("Cannot read " + fileName + ": the file ended after " + std::to_string(got)
                         + " of " + std::to_string(size) + " bytes");
 
-    std::memcpy(image.SaveBuf.data(), staging.data(), static_cast<size_t>(got));
+    // The bytes past the new file keep what the image held there.
+    if (image.written_ > got)
+        std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
+    image.current_ = 1 - image.current_;
+    image.SaveBuf = std::span<uint8_t>(staging);
     image.SaveSize = static_cast<int32_t>(got);
+    image.noteWrite(got);
 }
 
 void WriteImage(const SaveImage& image, const std::string& fileName)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -25,9 +27,20 @@ public:
 
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
 // an earlier, longer file left there; they are never written to a file.
+//
+// The image lives in one of two buffers of the full capacity, both made (zeroed) with the image and
+// kept for its whole life. A load reads into the other one and swaps only when the whole file has
+// arrived, so a failed read leaves the open document whole without copying 10 MiB on every load.
 struct SaveImage {
-    std::array<uint8_t, SaveBufCapacity> SaveBuf{};
-    int32_t SaveSize = 0;  // bytes the last successful load read
+    using Bytes = std::array<uint8_t, SaveBufCapacity>;
+
+    SaveImage();
+    ~SaveImage();
+    SaveImage(const SaveImage& other);  // copies the whole image, tail included
+    SaveImage& operator=(const SaveImage&) = delete;
+
+    std::span<uint8_t> SaveBuf;  // the image: SaveBufCapacity bytes
+    int32_t SaveSize = 0;                         // bytes the last successful load read
 
     // True when the `width` bytes from `offset` lie inside the capacity / inside the loaded bytes.
     // Computed in 64 bits so that offsets near the 32-bit limits cannot wrap.
@@ -42,10 +55,21 @@ struct SaveImage {
     void IntToByte(Offset offset, int16_t value);
     uint8_t ByteAt(Offset offset) const;
     void SetByteAt(Offset offset, uint8_t value);
+
+private:
+    friend void ReadImage(SaveImage& image, const std::string& fileName);
+    void noteWrite(int64_t end) { written_ = std::max<int64_t>(written_, end); }
+
+    Bytes* buffers_[2];
+    int current_ = 0;
+    // One past the last byte that a load or a field write has ever set: beyond it both buffers are
+    // zero, so a shorter load need carry over only the bytes below it. Bytes put straight into
+    // SaveBuf (rather than through the field operations) past the loaded ones are not carried over.
+    int64_t written_ = 0;
 };
 
 // Reads the whole file into the image. The file must be writable too (it is opened for reading and
-// writing), since a file the editor cannot save back is of no use to it. The bytes go to a staging
+// writing), since a file the editor cannot save back is of no use to it. The bytes go to the spare
 // buffer first, so a failed or short read leaves the image and SaveSize exactly as they were.
 // Throws FileError naming the file and the reason; a file larger than the capacity is refused
 // before anything is read.

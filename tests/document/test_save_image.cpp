@@ -313,6 +313,28 @@ TEST_F(Transfer, LoadsAFixtureAndWritesItBackUnchanged)
     EXPECT_EQ(fileBytes(copy), save.data());
 }
 
+// Each load lands in the spare buffer; the image must still read as one history of loads and writes.
+TEST_F(Transfer, TailsOfEveryEarlierLoadAndFieldWriteSurviveLaterShorterLoads)
+{
+    const Bytes first = counting(5000, 3);
+    const Bytes second = counting(3000, 50);
+    const Bytes third = counting(1000, 200);
+    ReadImage(*image, write("first.sav", first));
+    image->LongToByte(8000, -2);  // past every file: kept too
+    ReadImage(*image, write("second.sav", second));
+    ReadImage(*image, write("third.sav", third));
+
+    EXPECT_EQ(bytesAt(*image, 0, 1000), third);
+    EXPECT_EQ(bytesAt(*image, 1000, 2000), Bytes(second.begin() + 1000, second.end()));
+    EXPECT_EQ(bytesAt(*image, 3000, 2000), Bytes(first.begin() + 3000, first.end()));
+    EXPECT_EQ(image->ByteToLong(8000), -2);
+    EXPECT_EQ(bytesAt(*image, 5000, 3000), Bytes(3000, 0));
+
+    ReadImage(*image, write("first-again.sav", first));
+    EXPECT_EQ(bytesAt(*image, 0, 5000), first);
+    EXPECT_EQ(image->ByteToLong(8000), -2);
+}
+
 TEST_F(Transfer, EmptyFileLoadsAndSavesEmpty)
 {
     ReadImage(*image, write("full.sav", counting(300, 1)));

@@ -484,6 +484,8 @@ void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
     QVERIFY(h_->load(save));
 
     QCOMPARE(rowsOf(w.lbCities), rows);
+    // Not taken by the scan at all, so no owner filter lists it either.
+    QCOMPARE(h_->document().Tables.CityCount, int32_t(rows.size()));
     for (int r = 0; r < w.lbCities->count(); ++r) {
         h_->clickRow(w.lbCities, r);
         const std::vector<uint8_t> image = h_->image();
