@@ -112,7 +112,10 @@ void TfrmMain::ShowLoadedDocument(const QString& fileName)
     cbPlayer->Clear();
     cbPlayer2->Clear();
     cbPlayer3->Clear();
-    GetPlayer(d.Image, d.Tables, [this](int slot, const std::string& name) {
+    // One pass finds both kinds of record: the image is 10 MiB, and a second pass over it costs
+    // about as much again. The yields come in file order as the player scan gives them, and the
+    // city tables are filled after the last one.
+    ScanRecords(d.Image, d.Tables, [this](int slot, const std::string& name) {
         const QString text = QString::fromLatin1(name.data(), qsizetype(name.size()));
         lbCiv->AddRow(text);
         if (slot != 0) {
@@ -121,7 +124,6 @@ void TfrmMain::ShowLoadedDocument(const QString& fileName)
             cbPlayer3->AddItem(text);
         }
     });
-    getCityAdd(d.Image, d.Tables);
 
     refreshAfterLoad();
 }

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +36,7 @@ struct Fixtures {
     std::string spread[2];   // the 513 cities spread over the 32 players
     std::string crowded[2];  // all 513 cities owned by the first player
     std::vector<uint8_t> plainBuffer = std::vector<uint8_t>(SaveBufCapacity);
+    std::vector<uint8_t> sparePlainBuffer = std::vector<uint8_t>(SaveBufCapacity);
     std::unique_ptr<SaveDocument> scanned = std::make_unique<SaveDocument>();
     std::unique_ptr<SaveDocument> shown = std::make_unique<SaveDocument>();
     std::unique_ptr<TfrmMain> window;
@@ -69,21 +71,45 @@ bool fixturesAsPlanned()
            && countPlayers(d) == LargeSave::Players;
 }
 
+bool readWhole(const std::string& fileName, std::vector<uint8_t>& buffer)
+{
+    const int fd = open(fileName.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    size_t got = 0;
+    ssize_t n = 0;
+    while (got < buffer.size() && (n = read(fd, buffer.data() + got, buffer.size() - got)) > 0)
+        got += size_t(n);
+    close(fd);
+    return true;
+}
+
 void plainRead(benchmark::State& state)
 {
     for (auto _ : state) {
-        const int fd = open(world->spread[0].c_str(), O_RDONLY);
-        if (fd < 0) {
+        if (!readWhole(world->spread[0], world->plainBuffer)) {
             state.SkipWithError("cannot open the fixture");
             return;
         }
-        size_t got = 0;
-        ssize_t n = 0;
-        while (got < world->plainBuffer.size()
-               && (n = read(fd, world->plainBuffer.data() + got, world->plainBuffer.size() - got)) > 0)
-            got += size_t(n);
-        close(fd);
         benchmark::DoNotOptimize(world->plainBuffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// read() into two buffers in turn, as ReadImage does so that a failed read leaves the open
+// document whole: the 20 MiB no longer stay in the caches, which is what ReadImage pays over read().
+void plainReadTwoBuffers(benchmark::State& state)
+{
+    std::vector<uint8_t>* buffers[2] = {&world->plainBuffer, &world->sparePlainBuffer};
+    int which = 0;
+    for (auto _ : state) {
+        which ^= 1;
+        if (!readWhole(world->spread[0], *buffers[which])) {
+            state.SkipWithError("cannot open the fixture");
+            return;
+        }
+        benchmark::DoNotOptimize(buffers[which]->data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
@@ -99,6 +125,7 @@ void memchrAbsent(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
 }
 
+// The load with the two scans one after the other, for comparison with the one-pass load.
 void documentLoad(benchmark::State& state)
 {
     SaveDocument& d = *world->scanned;
@@ -112,6 +139,32 @@ void documentLoad(benchmark::State& state)
         benchmark::DoNotOptimize(players);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// The load as the window runs it: both scans in one pass.
+void documentLoadOnePass(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    int players = 0;
+    for (auto _ : state) {
+        ReadImage(d.Image, world->spread[0]);
+        d.Tables.AdvBase = ComputeAdvBase(d.Image);
+        SetCivName(d.Tables);
+        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
+        benchmark::DoNotOptimize(players);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+void recordScan(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    int players = 0;
+    for (auto _ : state) {
+        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
+        benchmark::DoNotOptimize(players);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
 }
 
 // The whole-file read alone, to tell the read from the scans in the load's figure.
@@ -183,11 +236,14 @@ void registerBenchmarks()
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("baseline/plain_read", plainRead)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("baseline/plain_read_two_buffers", plainReadTwoBuffers)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("baseline/memchr_absent", memchrAbsent)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/player_scan", playerScan)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/city_scan", cityScan)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/record_scan", recordScan)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread)
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded)
@@ -202,8 +258,10 @@ const char* verdict(bool met)
 
 void printSummary(const RatioReporter& r)
 {
-    const char* needed[] = {"baseline/plain_read", "baseline/memchr_absent", "document/load", "document/player_scan",
-                            "document/city_scan", "window/load_refresh_spread", "window/load_refresh_crowded",
+    const char* needed[] = {"baseline/plain_read", "baseline/plain_read_two_buffers", "baseline/memchr_absent",
+                            "document/load", "document/load_one_pass", "document/read_image", "document/player_scan",
+                            "document/city_scan", "document/record_scan", "window/load_refresh_spread",
+                            "window/load_refresh_crowded",
                             "window/get_city_info"};
     for (const char* name : needed)
         if (!r.has(name)) {
@@ -213,7 +271,11 @@ void printSummary(const RatioReporter& r)
     const double read = r.figure("baseline/plain_read").seconds;
     const double scanAll = r.figure("baseline/memchr_absent").seconds;
     const double memchrRate = r.figure("baseline/memchr_absent").bytesPerSecond;
-    const double load = r.figure("document/load").seconds;
+    const double twoScanLoad = r.figure("document/load").seconds;
+    const double load = r.figure("document/load_one_pass").seconds;
+    const double recordRate = r.figure("document/record_scan").bytesPerSecond;
+    const double readImage = r.figure("document/read_image").seconds;
+    const double readTwoBuffers = r.figure("baseline/plain_read_two_buffers").seconds;
     const double playerRate = r.figure("document/player_scan").bytesPerSecond;
     const double cityRate = r.figure("document/city_scan").bytesPerSecond;
     const double spread = r.figure("window/load_refresh_spread").seconds;
@@ -229,8 +291,13 @@ void printSummary(const RatioReporter& r)
                 playerRate / memchrRate, ScanShareOfMemchr, verdict(playerRate >= ScanShareOfMemchr * memchrRate));
     std::printf("  city scan               %6.2f GiB/s = %.2f x memchr   (target >= %.2f): %s\n", cityRate / gib,
                 cityRate / memchrRate, ScanShareOfMemchr, verdict(cityRate >= ScanShareOfMemchr * memchrRate));
+    std::printf("  both in one pass        %6.2f GiB/s = %.2f x memchr\n", recordRate / gib, recordRate / memchrRate);
     std::printf("  document load           %8.3f ms = %.2f x (read + memchr)   (target <= %.2f): %s\n", load * 1e3,
                 load / (read + scanAll), LoadOverBaselines, verdict(load <= LoadOverBaselines * (read + scanAll)));
+    std::printf("    of which ReadImage     %8.3f ms = %.2f x plain read, %.2f x read() into two buffers in turn\n",
+                readImage * 1e3, readImage / read, readImage / readTwoBuffers);
+    std::printf("    with two scans         %8.3f ms = %.2f x (read + memchr)\n", twoScanLoad * 1e3,
+                twoScanLoad / (read + scanAll));
     std::printf("  window load refresh     %8.3f ms spread, %.3f ms all cities of one player   (target < %.0f ms): %s\n",
                 spread * 1e3, crowded * 1e3, RefreshSeconds * 1e3, verdict(std::max(spread, crowded) < RefreshSeconds));
     std::printf("  one city shown          %8.3f ms   (target < %.0f ms): %s\n", city * 1e3, CitySeconds * 1e3,

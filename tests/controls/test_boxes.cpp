@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -416,6 +419,203 @@ TEST(CityScanLimits, TakesExactlyTheFirst513)
     // A later, smaller file sets the count anew.
     getCityAdd(*imageOf(SaveBuilder(1000).city(500, named(2, "Solo"))), *tables);
     expectCities(*tables, {{500, 2, "Solo"}});
+}
+
+// ---- both scans in one pass ----
+
+// What a scan leaves: the yields, each with the city count the yield saw, and the tables.
+struct ScanOutcome {
+    std::vector<std::tuple<int, std::string, int32_t>> yields;
+    std::unique_ptr<SaveTables> tables;
+};
+
+// Tables holding values of an earlier file, which a scan must keep or replace alike.
+std::unique_ptr<SaveTables> staleTables()
+{
+    auto tables = std::make_unique<SaveTables>();
+    SetCivName(*tables);
+    for (int i = 0; i < PlayerSlots; ++i)
+        tables->Players[i] = {static_cast<uint8_t>(i + 1), "old player " + std::to_string(i)};
+    for (int i = 0; i < MaxCities; ++i) {
+        tables->CityPos[i] = 1000 + i;
+        tables->CityOwner[i] = static_cast<uint8_t>(i);
+        tables->CityName[i] = "old city " + std::to_string(i);
+    }
+    tables->CityCount = 77;
+    return tables;
+}
+
+template <typename Scan>
+ScanOutcome runScan(const SaveImage& image, Scan&& scan)
+{
+    ScanOutcome out{{}, staleTables()};
+    SaveTables& tables = *out.tables;
+    scan(image, tables, [&](int slot, const std::string& name) { out.yields.emplace_back(slot, name, tables.CityCount); });
+    return out;
+}
+
+ScanOutcome twoScans(const SaveImage& image)
+{
+    return runScan(image, [](const SaveImage& i, SaveTables& t, auto&& yield) {
+        GetPlayer(i, t, yield);
+        getCityAdd(i, t);
+    });
+}
+
+ScanOutcome onePass(const SaveImage& image)
+{
+    return runScan(image, [](const SaveImage& i, SaveTables& t, auto&& yield) { ScanRecords(i, t, yield); });
+}
+
+void expectSameTables(const SaveTables& expected, const SaveTables& actual)
+{
+    EXPECT_EQ(actual.CityCount, expected.CityCount);
+    for (int i = 0; i < PlayerSlots; ++i) {
+        EXPECT_EQ(actual.Players[i].Civ, expected.Players[i].Civ) << "slot " << i;
+        EXPECT_EQ(actual.Players[i].Name, expected.Players[i].Name) << "slot " << i;
+    }
+    EXPECT_EQ(actual.CityPos, expected.CityPos);
+    EXPECT_EQ(actual.CityOwner, expected.CityOwner);
+    EXPECT_EQ(actual.CityName, expected.CityName);
+}
+
+void expectOnePassMatches(const SaveImage& image)
+{
+    const ScanOutcome expected = twoScans(image);
+    const ScanOutcome actual = onePass(image);
+    EXPECT_EQ(actual.yields, expected.yields);
+    expectSameTables(*expected.tables, *actual.tables);
+}
+
+struct OnePassCase {
+    const char* name;
+    SaveBuilder save;
+    int32_t fileSize;  // below the fixture's size: the rest are stale bytes past SaveSize
+    size_t players;    // yields and cities the two scans find, so that each case tests what it says
+    int32_t cities;
+};
+
+void PrintTo(const OnePassCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string PlayerTagText(PlayerTag);
+const std::string CityTagText(CityTag);
+
+OnePassCase onePassCase(const char* name, SaveBuilder save, size_t players, int32_t cities, int32_t fileSize = -1)
+{
+    const auto size = fileSize < 0 ? static_cast<int32_t>(save.size()) : fileSize;
+    return {name, std::move(save), size, players, cities};
+}
+
+std::vector<OnePassCase> onePassCases()
+{
+    std::vector<OnePassCase> cases;
+    cases.push_back(onePassCase("NothingLoaded", SaveBuilder(0), 0, 0));
+    cases.push_back(onePassCase("MixedInFileOrder",
+        SaveBuilder(3000).player(10, 1, 1).city(400, named(1, "A")).player(600, 2, 2).city(1000, named(2, "B"))
+            .player(2980, 3, 3), 3, 2));
+    // Player records at 0 and at the last offset, cities at the first and last offsets they may take.
+    cases.push_back(onePassCase("TagsAtTheEnds",
+        SaveBuilder(1000).city(360, named(1, "First")).city(1000 - CityRecordEnd, named(2, "Last")).player(0, 1, 1)
+            .player(1000 - PlayerRecordReach, 2, 2).text(300, CityTagText), 2, 2));
+    // Records one byte past those offsets, completed by stale bytes past SaveSize.
+    cases.push_back(onePassCase("TagsJustPastTheEnds",
+        SaveBuilder(1001).player(1001 - PlayerRecordReach, 2, 2).text(1001 - CityRecordEnd, CityTagText), 0, 0, 1000));
+    cases.push_back(onePassCase("CityTagAtZero", SaveBuilder(1000).text(0, CityTagText + "Zero").player(40, 4, 4), 1, 0));
+    // A player tag inside a city's name and fields, city tags inside player records (whose slot
+    // bytes they overwrite, so those players are skipped).
+    cases.push_back(onePassCase("OverlappingRecords",
+        SaveBuilder(2000).city(400, named(3, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x05", 6))).player(520, 5, 5)
+            .player(1000, 6, 6).text(1006, CityTagText).city(1500, named(6, "Far")).text(1500 - 6, PlayerTagText), 2, 3));
+    cases.push_back(onePassCase("AdjacentRecords",
+        SaveBuilder(2000).player(600, 1, 1).text(600 + PlayerRecordReach, CityTagText + "Next").text(900, CityTagText)
+            .text(905, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x02", 6)), 2, 2));
+    cases.push_back(onePassCase("SkippedRecords",
+        SaveBuilder(2000).player(10, 1, 255).player(30, 32, 1).player(50, 2, 40).player(70, 3, 3)
+            .text(380, "CITY\x95").text(420, "CITZ\x94").text(460, "LEAD\x74\x12").city(600, named(9, "Kept")), 1, 1));
+    SaveBuilder crowded(static_cast<size_t>(400 + (MaxCities + 5) * 512 + 100));
+    for (int i = 0; i < MaxCities + 5; ++i)
+        crowded.city(400 + i * 512, named(static_cast<uint8_t>(i % 7), std::string("C").append(std::to_string(i))));
+    crowded.player(400 + MaxCities * 512 + 200, 8, 8).player(static_cast<int64_t>(crowded.size()) - 20, 9, 9);
+    cases.push_back(onePassCase("PlayersAfterThe513thCity", std::move(crowded), 2, MaxCities));
+    SaveBuilder near = tempting(1200, "LLEACCITLEADCITY");
+    near.player(300, 1, 1).city(700, named(4, "Among")).player(1100, 2, 2);
+    cases.push_back(onePassCase("AmongNearTags", std::move(near), 2, 1));
+    SaveBuilder full(static_cast<size_t>(SaveBufCapacity));
+    full.city(SaveBufCapacity - CityRecordEnd, named(1, "End")).player(SaveBufCapacity - PlayerRecordReach, 1, 1)
+        .player(5'000'000, 2, 2);
+    cases.push_back(onePassCase("FullImage", std::move(full), 2, 1));
+    return cases;
+}
+
+class OnePassScan : public testing::TestWithParam<OnePassCase> {};
+
+TEST_P(OnePassScan, EqualsThePlayerScanThenTheCityScan)
+{
+    const OnePassCase& c = GetParam();
+    const auto image = imageOf(c.save, c.fileSize);
+    const ScanOutcome expected = twoScans(*image);
+    EXPECT_EQ(expected.yields.size(), c.players);
+    EXPECT_EQ(expected.tables->CityCount, c.cities);
+    expectOnePassMatches(*image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OnePassScan, testing::ValuesIn(onePassCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random images of tags, parts of tags and bytes that begin like them, at every position relative
+// to a vector scan's steps, with stale bytes past SaveSize.
+TEST(OnePassScanRandom, EqualsThePlayerScanThenTheCityScan)
+{
+    std::mt19937 random(20261216);
+    // Byte pairs whose weighted sum 4x + 9y equals that of both tags' first two bytes, which a
+    // weighted prefilter must sort out.
+    const std::vector<std::string> pieces{
+        PlayerTagText, CityTagText, "LE", "LEA", "LEAD", "LEAD\x74", "CI", "CIT", "CITY", "L", "C",
+        "\xE5\x01", "\x04\x65", "\x55\x41", "\xC1\x11", "\x5E\x3D", std::string(1, '\0'), "\xFF"};
+    const auto image = std::make_unique<SaveImage>();
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+        const auto size = static_cast<size_t>(std::uniform_int_distribution<int>(0, 2500)(random));
+        SaveBuilder save(size);
+        const int plants = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < plants && size > 0; ++i) {
+            const std::string& piece = pieces[random() % pieces.size()];
+            const auto at = static_cast<size_t>(random() % size);
+            save.text(static_cast<int64_t>(at), piece.substr(0, size - at));
+            if (random() % 3 == 0 && at + 13 <= size) {  // a slot and civilization, often in play
+                save.byte(static_cast<int64_t>(at + PlayerSlotField), static_cast<uint8_t>(random() % 40));
+                save.byte(static_cast<int64_t>(at + PlayerCivField), static_cast<uint8_t>(random() % 40));
+            }
+        }
+        const auto stale = static_cast<int32_t>(std::min<size_t>(size, random() % 4 == 0 ? random() % 20 : 0));
+        loadInto(*image, save, static_cast<int32_t>(size) - stale);
+        expectOnePassMatches(*image);
+        if (HasFailure())
+            ADD_FAILURE() << "round " << round << ", " << size << " bytes, SaveSize " << image->SaveSize;
+    }
+}
+
+// A yield that throws stops both alike: the city tables keep the earlier file's values.
+TEST(OnePassScanRandom, AThrowingYieldLeavesTheCityTablesAlone)
+{
+    const SaveBuilder save = SaveBuilder(3000).player(10, 1, 1).city(400, named(1, "A")).player(600, 2, 2)
+                                 .city(1000, named(2, "B")).player(1500, 3, 3);
+    const auto image = imageOf(save);
+    const auto stopAtSecond = [](const SaveImage& i, SaveTables& t, auto&& scan) {
+        int seen = 0;
+        EXPECT_THROW(scan(i, t, [&seen](int, const std::string&) {
+            if (++seen == 2)
+                throw std::runtime_error("stop");
+        }), std::runtime_error);
+    };
+    auto expected = staleTables();
+    stopAtSecond(*image, *expected, [](const SaveImage& i, SaveTables& t, auto&& yield) {
+        GetPlayer(i, t, yield);
+        getCityAdd(i, t);
+    });
+    auto actual = staleTables();
+    stopAtSecond(*image, *actual, [](const SaveImage& i, SaveTables& t, auto&& yield) { ScanRecords(i, t, yield); });
+    EXPECT_EQ(actual->CityCount, 77);
+    expectSameTables(*expected, *actual);
 }
 
 } // namespace

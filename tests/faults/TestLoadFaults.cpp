@@ -1,6 +1,7 @@
 // Loads that meet a broken disk or a broken remembered-folder file, and savegames in folders whose
 // names are not plain ASCII: what the user sees, and that no document or byte is lost.
-#include "FaultWindow.h"
+#include "EditorUnderTest.h"
+#include "FaultGames.h"
 
 #include "ListBox.h"
 #include "Main.h"
@@ -44,8 +45,6 @@ class TestLoadFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { UseFreshConfigFolder(); }
-
     void fileRemovedAfterTheDialogClosed();
     void rememberedFolderFileUnreadable();
     void rememberedFolderFileOddButReadable_data();
@@ -61,12 +60,12 @@ void TestLoadFaults::fileRemovedAfterTheDialogClosed()
     const QString firstPath = dir.filePath(QStringLiteral("first.SAV"));
     WriteFileBytes(firstPath, first);
     const QString gonePath = SaveBuilder(4096, 0x22).writeTo(dir.path(), QStringLiteral("gone.SAV"));
-    FaultWindow w;
-    QVERIFY(w.load(firstPath));
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(firstPath));
     const int cities = w.window().lbCities->count();
 
     w.modals().chooseFile(gonePath, [&] { QFile::remove(gonePath); });
-    w.modals().pressOk();
+    w.modals().expectBox();
     w.pressLoad();
 
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
@@ -91,14 +90,14 @@ void TestLoadFaults::rememberedFolderFileUnreadable()
     const std::vector<uint8_t> game = SampleGame();
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, game);
-    FaultWindow w;
-    QVERIFY(w.load(path));
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
 
     // Permission bits do not stop root; a folder in the file's place cannot be read by anyone.
     const QString ini = TfrmMain::SaveDirFile();
     QVERIFY(QFile::remove(ini));
     QVERIFY(QDir().mkdir(ini));
-    w.modals().pressOk();
+    w.modals().expectBox();
     w.pressLoad();
 
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
@@ -128,11 +127,10 @@ void TestLoadFaults::rememberedFolderFileOddButReadable()
     const std::vector<uint8_t> game = SampleGame();
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, game);
+    EditorUnderTest w;
     const QString ini = TfrmMain::SaveDirFile();
     writeText(ini, content);
-
-    FaultWindow w;
-    QVERIFY(w.load(path));
+    QVERIFY(w.loadFile(path));
 
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QVERIFY(w.modals().boxes.empty());
@@ -161,8 +159,8 @@ void TestLoadFaults::unusualFolderAndFileNames()
     const std::vector<uint8_t> game = SampleGame();
     WriteFileBytes(path, game);
 
-    FaultWindow w;
-    QVERIFY(w.load(path));
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QVERIFY(w.modals().boxes.empty());
     QCOMPARE(w.window().lblFileName->text(), path);

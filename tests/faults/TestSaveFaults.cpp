@@ -1,6 +1,7 @@
 // Saves that the disk makes fail: each must show the error box with the file and the reason, and
 // must leave the savegame as it was and no temporary file beside it.
-#include "FaultWindow.h"
+#include "EditorUnderTest.h"
+#include "FaultGames.h"
 
 #include "Main.h"
 #include "SaveBuilder.h"
@@ -80,8 +81,6 @@ class TestSaveFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { UseFreshConfigFolder(); }
-
     void sizeLimitStopsTheSave_data();
     void sizeLimitStopsTheSave();
     void folderRemovedAfterTheLoad();
@@ -110,19 +109,19 @@ void TestSaveFaults::sizeLimitStopsTheSave()
     // The limit is set in a child so that the test runner itself keeps writing its log.
     const ChildReport child = runInChild([&]() -> QString {
         std::signal(SIGXFSZ, SIG_IGN);  // as the editor does: a failed write, not a killed process
-        FaultWindow w;
-        if (!w.load(path))
+        EditorUnderTest w;
+        if (!w.loadFile(path))
             return QStringLiteral("not loaded");
         rlimit lim{};
         getrlimit(RLIMIT_FSIZE, &lim);
         lim.rlim_cur = static_cast<rlim_t>(limit);
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
             return QStringLiteral("setrlimit failed");
-        w.modals().pressOk();
+        w.modals().expectBox();
         w.pressSave();
-        if (!w.modals().done() || !w.modals().unexpected.isEmpty() || w.modals().boxes.size() != 1)
+        if (!w.modals().allAnswered() || !w.modals().unexpected.isEmpty() || w.modals().boxes.size() != 1)
             return QStringLiteral("boxes: ") + w.modals().unexpected.join(u'|');
-        const AnsweredBox& box = w.modals().boxes.front();
+        const SeenBox& box = w.modals().boxes.front();
         return QString::number(box.icon) + u'\n' + box.text;
     });
 
@@ -143,11 +142,11 @@ void TestSaveFaults::folderRemovedAfterTheLoad()
     const std::vector<uint8_t> original = SampleGame();
     const QString path = folder + QStringLiteral("/game.SAV");
     WriteFileBytes(path, original);
-    FaultWindow w;
-    QVERIFY(w.load(path));
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
 
     QVERIFY(QDir(folder).removeRecursively());
-    w.modals().pressOk();
+    w.modals().expectBox();
     w.pressSave();
 
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
@@ -171,13 +170,13 @@ void TestSaveFaults::targetBecameADirectory()
     const std::vector<uint8_t> original = SampleGame();
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, original);
-    FaultWindow w;
-    QVERIFY(w.load(path));
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
 
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
     WriteFileBytes(path + QStringLiteral("/inside"), {1, 2, 3});
-    w.modals().pressOk();
+    w.modals().expectBox();
     w.pressSave();
 
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));

@@ -1,9 +1,11 @@
 // The Advances page driven through the real window: which bit each player item stands for, what
 // "Update Advances" writes, the two bulk buttons, and advance tables that lie outside the file.
-#include "PageHarness.h"
+#include "EditorTestCase.h"
+#include "ImageBytes.h"
 
 #include "ComboBox.h"
 #include "Main.h"
+#include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SaveLayout.h"
 
@@ -13,7 +15,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -40,6 +41,15 @@ int32_t mixedWord(int i)
     return static_cast<int32_t>(0x9E3779B9u * static_cast<uint32_t>(i));
 }
 
+// The 82 check boxes of the Advances page, ticked or not, by advance number (index 0 unused).
+std::vector<bool> ticksOf(const TfrmMain& w)
+{
+    std::vector<bool> ticked(AdvanceCount + 1, false);
+    for (int i = 1; i <= AdvanceCount; ++i)
+        ticked[i] = w.cb[i]->isChecked();
+    return ticked;
+}
+
 std::vector<bool> allTicks(bool ticked)
 {
     std::vector<bool> ticks(AdvanceCount + 1, ticked);
@@ -49,15 +59,14 @@ std::vector<bool> allTicks(bool ticked)
 
 } // namespace
 
-class TestAdvancesPage : public QObject {
+class TestAdvancesPage : public EditorTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { h_ = std::make_unique<PageHarness>(); }
     void cleanup()
     {
-        QCOMPARE(h_->takeMessages(), QStringList());
-        h_.reset();
+        QCOMPARE(e().modals().takeBoxTexts(), QStringList());
+        EditorTestCase::cleanup();
     }
 
     void boxShowsTheItemsBit_data();
@@ -77,8 +86,16 @@ private slots:
     void updateBeforeAnyLoadIsRefused();
 
 private:
-    std::unique_ptr<PageHarness> h_;
+    // Presses "Update Advances" where it must refuse: the texts of the boxes it showed.
+    QStringList refusedUpdate();
 };
+
+QStringList TestAdvancesPage::refusedUpdate()
+{
+    e().modals().expectBox();
+    e().click(w().btnUpdateAdv);
+    return e().modals().takeBoxTexts();
+}
 
 void TestAdvancesPage::boxShowsTheItemsBit_data()
 {
@@ -103,14 +120,14 @@ void TestAdvancesPage::boxShowsTheItemsBit()
     constexpr int advance = 41;
 
     // The other words are the complement, so every other box shows the opposite (no bit: all ticked).
-    QVERIFY(h_->load(advancesSave(33, [&](int i) { return i == advance ? word : ~word; })));
-    h_->pick(h_->window().cbPlayer, item);
-    QCOMPARE(h_->window().cbPlayer->ItemIndex(), item);
+    QVERIFY(e().load(advancesSave(33, [&](int i) { return i == advance ? word : ~word; })));
+    e().pick(e().window().cbPlayer, item);
+    QCOMPARE(e().window().cbPlayer->ItemIndex(), item);
 
     const bool noBit = item >= 31;
     std::vector<bool> expected = allTicks(noBit || !ticked);
     expected[advance] = ticked;
-    QCOMPARE(h_->ticks(), expected);
+    QCOMPARE(ticksOf(e().window()), expected);
 }
 
 void TestAdvancesPage::updateWritesTheBoxIntoTheItemsBit_data()
@@ -134,28 +151,28 @@ void TestAdvancesPage::updateWritesTheBoxIntoTheItemsBit()
     QFETCH(int32_t, word);
     QFETCH(int32_t, toggled);
     constexpr int advance = 17;
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     SaveBuilder save = advancesSave(33, [&](int i) { return i == advance ? word : mixedWord(i); });
-    QVERIFY(h_->load(save));
-    h_->pick(w.cbPlayer, item);
-    const std::vector<uint8_t> original = h_->image();
+    QVERIFY(e().load(save));
+    e().pick(w.cbPlayer, item);
+    const std::vector<uint8_t> original = e().image();
     const int64_t at = save.advBase() + 4 * advance;
 
     // All 82 words are written back; nothing changed means no byte changed.
-    h_->click(w.btnUpdateAdv);
-    QCOMPARE(FirstDifference(h_->image(), original), int64_t{-1});
+    e().click(w.btnUpdateAdv);
+    QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
 
-    h_->toggle(w.cb[advance]);
-    h_->click(w.btnUpdateAdv);
+    e().toggle(w.cb[advance]);
+    e().click(w.btnUpdateAdv);
     std::vector<uint8_t> expected = original;
     PutLong(expected, at, toggled);
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
 
     // Clicking it back and updating again restores the word as it was.
-    h_->toggle(w.cb[advance]);
-    h_->click(w.btnUpdateAdv);
-    QCOMPARE(FirstDifference(h_->image(), original), int64_t{-1});
+    e().toggle(w.cb[advance]);
+    e().click(w.btnUpdateAdv);
+    QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
 }
 
 void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes_data()
@@ -181,42 +198,42 @@ void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes()
     QFETCH(QList<int>, tickedBefore);
     QFETCH(bool, selectAll);
     QFETCH(QList<int>, untickedAfter);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     // Item 0's bit 1 set where ticked; every other player's bits set everywhere.
-    QVERIFY(h_->load(advancesSave(3, [&](int i) { return tickedBefore.contains(i) ? -1 : ~2; })));
+    QVERIFY(e().load(advancesSave(3, [&](int i) { return tickedBefore.contains(i) ? -1 : ~2; })));
     std::vector<bool> before = allTicks(false);
     for (int i : tickedBefore)
         before[i] = true;
-    QCOMPARE(h_->ticks(), before);
-    const std::vector<uint8_t> image = h_->image();
-    const auto cache = h_->document().AdvValue;
+    QCOMPARE(ticksOf(e().window()), before);
+    const std::vector<uint8_t> image = e().image();
+    const auto cache = e().document().AdvValue;
 
-    h_->click(selectAll ? w.btnSelectAll : w.btnClearAll);
+    e().click(selectAll ? w.btnSelectAll : w.btnClearAll);
 
     std::vector<bool> expected = allTicks(true);
     for (int i : untickedAfter)
         expected[i] = false;
-    QCOMPARE(h_->ticks(), expected);
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
-    QVERIFY(h_->document().AdvValue == cache);
+    QCOMPARE(ticksOf(e().window()), expected);
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
+    QVERIFY(e().document().AdvValue == cache);
 }
 
 void TestAdvancesPage::choosingAnotherPlayerDiscardsTicks()
 {
-    TfrmMain& w = h_->window();
-    QVERIFY(h_->load(advancesSave(3, [](int i) { return i == 5 ? 6 : 0; })));
-    const std::vector<uint8_t> image = h_->image();
+    TfrmMain& w = e().window();
+    QVERIFY(e().load(advancesSave(3, [](int i) { return i == 5 ? 6 : 0; })));
+    const std::vector<uint8_t> image = e().image();
 
-    h_->toggle(w.cb[5]);  // untick item 0's advance
-    h_->toggle(w.cb[9]);  // tick one it lacks
+    e().toggle(w.cb[5]);  // untick item 0's advance
+    e().toggle(w.cb[9]);  // tick one it lacks
     QVERIFY(!w.cb[5]->isChecked() && w.cb[9]->isChecked());
 
-    h_->pick(w.cbPlayer, 1);
+    e().pick(w.cbPlayer, 1);
     QVERIFY(w.cb[5]->isChecked() && !w.cb[9]->isChecked());
-    h_->pick(w.cbPlayer, 0);
+    e().pick(w.cbPlayer, 0);
     QVERIFY(w.cb[5]->isChecked() && !w.cb[9]->isChecked());
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 }
 
 void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot_data()
@@ -235,7 +252,7 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
     QFETCH(QList<int>, slotsInFile);
     QFETCH(QList<int>, civs);
     QFETCH(int, listed);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     // Advance 10 + b holds bit b alone, for b = 0 to 4; advance 40 holds every slot's own bit.
     constexpr int firstProbe = 10;
@@ -249,48 +266,48 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
     for (int b = 0; b <= 4; ++b)
         save.advance(firstProbe + b, int32_t(1u << b));
     save.advance(40, int32_t(slotBits & ~(1u << 1) & ~(1u << 2) & ~(1u << 3)));
-    QVERIFY(h_->load(save));
+    QVERIFY(e().load(save));
     QCOMPARE(w.cbPlayer->count(), listed);
 
     for (int k = 0; k < listed; ++k) {
-        h_->pick(w.cbPlayer, k);
+        e().pick(w.cbPlayer, k);
         for (int b = 0; b <= 4; ++b)
             QVERIFY2(w.cb[firstProbe + b]->isChecked() == (b == k + 1), qPrintable(QString("item %1, bit %2").arg(k).arg(b)));
         QVERIFY(!w.cb[40]->isChecked());
     }
 
     // Writing goes to the same bit: item 0 takes bit 1 from advance 11 and gives it to advance 12.
-    const std::vector<uint8_t> original = h_->image();
-    h_->pick(w.cbPlayer, 0);
-    h_->toggle(w.cb[firstProbe + 1]);
-    h_->toggle(w.cb[firstProbe + 2]);
-    h_->click(w.btnUpdateAdv);
+    const std::vector<uint8_t> original = e().image();
+    e().pick(w.cbPlayer, 0);
+    e().toggle(w.cb[firstProbe + 1]);
+    e().toggle(w.cb[firstProbe + 2]);
+    e().click(w.btnUpdateAdv);
     std::vector<uint8_t> expected = original;
     PutLong(expected, save.advBase() + 4 * (firstProbe + 1), 0);
     PutLong(expected, save.advBase() + 4 * (firstProbe + 2), 4 | 2);
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
 }
 
 void TestAdvancesPage::onlyBarbariansGiveBitZero()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     SaveBuilder save(4096);
     save.advCount(0).player(PlayersAt, 0, 0).player(PlayersAt + PlayerSpacing, 4, CivNotInPlay);
     save.advance(1, 1).advance(2, 2);
-    QVERIFY(h_->load(save));
+    QVERIFY(e().load(save));
     QCOMPARE(w.cbPlayer->count(), 0);
     QCOMPARE(w.cbPlayer->ItemIndex(), -1);
     QVERIFY(w.cb[1]->isChecked());
     QVERIFY(!w.cb[2]->isChecked());
 
-    const std::vector<uint8_t> original = h_->image();
-    h_->toggle(w.cb[1]);
-    h_->toggle(w.cb[2]);
-    h_->click(w.btnUpdateAdv);
+    const std::vector<uint8_t> original = e().image();
+    e().toggle(w.cb[1]);
+    e().toggle(w.cb[2]);
+    e().click(w.btnUpdateAdv);
     std::vector<uint8_t> expected = original;
     PutLong(expected, save.advBase() + 4 * 1, 0);
     PutLong(expected, save.advBase() + 4 * 2, 3);
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
 }
 
 void TestAdvancesPage::advanceWordsFollowTheCount_data()
@@ -313,24 +330,24 @@ void TestAdvancesPage::advanceWordsFollowTheCount()
     QFETCH(int, fileSize);
     QFETCH(int, firstWordAt);
     QFETCH(int, lastWordAt);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     SaveBuilder save(static_cast<size_t>(fileSize));
     save.int32(AdvCountOffset, count).player(PlayersAt, 1, 1);
     save.int32(firstWordAt, 2).int32(lastWordAt, 2);
-    QVERIFY(h_->load(save));
+    QVERIFY(e().load(save));
 
     std::vector<bool> expected = allTicks(false);
     expected[1] = expected[AdvanceCount] = true;
-    QCOMPARE(h_->ticks(), expected);
+    QCOMPARE(ticksOf(e().window()), expected);
 
-    const std::vector<uint8_t> original = h_->image();
-    h_->click(w.btnClearAll);
-    h_->click(w.btnUpdateAdv);
+    const std::vector<uint8_t> original = e().image();
+    e().click(w.btnClearAll);
+    e().click(w.btnUpdateAdv);
     std::vector<uint8_t> cleared = original;
     PutLong(cleared, firstWordAt, 0);
     PutLong(cleared, lastWordAt, 0);
-    QCOMPARE(FirstDifference(h_->image(), cleared), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), cleared), int64_t{-1});
 }
 
 void TestAdvancesPage::tableOutsideTheFileIsNeitherShownNorWritten_data()
@@ -349,38 +366,36 @@ void TestAdvancesPage::tableOutsideTheFileIsNeitherShownNorWritten()
 {
     QFETCH(int32_t, count);
     QFETCH(int, fileSize);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     // A longer file first, all of its words set, leaves stale set bytes behind the short file.
     SaveBuilder stale(16384, 0xFF);
     stale.flags(0).advCount(0).player(PlayersAt, 1, 1);
-    QVERIFY(h_->load(stale, QStringLiteral("stale.SAV")));
-    QCOMPARE(h_->ticks(), allTicks(true));
+    QVERIFY(e().load(stale, QStringLiteral("stale.SAV")));
+    QCOMPARE(ticksOf(e().window()), allTicks(true));
 
     SaveBuilder save(static_cast<size_t>(fileSize));
     save.int32(AdvCountOffset, count).player(PlayersAt, 1, 1);
-    QVERIFY(h_->load(save));
-    QCOMPARE(h_->ticks(), allTicks(false));
+    QVERIFY(e().load(save));
+    QCOMPARE(ticksOf(e().window()), allTicks(false));
 
-    const std::vector<uint8_t> original = h_->image();
-    h_->click(w.btnSelectAll);
-    h_->click(w.btnUpdateAdv);
-    const QStringList messages = h_->takeMessages();
+    const std::vector<uint8_t> original = e().image();
+    e().click(w.btnSelectAll);
+    const QStringList messages = refusedUpdate();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QStringLiteral("outside the file")), qPrintable(messages.first()));
-    QCOMPARE(FirstDifference(h_->image(), original), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
 }
 
 void TestAdvancesPage::updateBeforeAnyLoadIsRefused()
 {
-    TfrmMain& w = h_->window();
-    const std::vector<uint8_t> original = h_->image();
-    h_->toggle(w.cb[1]);
-    h_->click(w.btnUpdateAdv);
-    const QStringList messages = h_->takeMessages();
+    TfrmMain& w = e().window();
+    const std::vector<uint8_t> original = e().image();
+    e().toggle(w.cb[1]);
+    const QStringList messages = refusedUpdate();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QStringLiteral("No savegame is loaded")), qPrintable(messages.first()));
-    QCOMPARE(FirstDifference(h_->image(), original), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
 }
 
 QTEST_MAIN(TestAdvancesPage)

@@ -1,11 +1,13 @@
 // The Cities page driven through the real window: which cities each owner filter lists, what the
 // panel shows, what "Update City Info" writes (and what it must leave alone), "Sum Total", and
 // city records whose fields do not lie inside the file.
-#include "PageHarness.h"
+#include "EditorTestCase.h"
+#include "ImageBytes.h"
 
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "Main.h"
+#include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
@@ -15,7 +17,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -111,15 +112,14 @@ const QStringList EmptyPanel(12, QStringLiteral("0"));
 
 } // namespace
 
-class TestCitiesPage : public QObject {
+class TestCitiesPage : public EditorTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { h_ = std::make_unique<PageHarness>(); }
     void cleanup()
     {
-        QCOMPARE(h_->takeMessages(), QStringList());
-        h_.reset();
+        QCOMPARE(e().modals().takeBoxTexts(), QStringList());
+        EditorTestCase::cleanup();
     }
 
     void firstFillShowsTheFirstPlayersCities();
@@ -141,16 +141,13 @@ private slots:
     void savegameWithoutCitiesEmptiesListAndPanel();
     void cityFieldsOutsideTheFileAreNotListed_data();
     void cityFieldsOutsideTheFileAreNotListed();
-
-private:
-    std::unique_ptr<PageHarness> h_;
 };
 
 void TestCitiesPage::firstFillShowsTheFirstPlayersCities()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
     QCOMPARE(w.lbCities->ItemIndex(), 0);
@@ -179,11 +176,11 @@ void TestCitiesPage::pickingAnOwnerListsItsCities()
     QFETCH(QStringList, rows);
     QFETCH(int, shownCity);
     QFETCH(QString, owner);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
-    h_->pick(w.cbPlayer2, item);
+    e().pick(w.cbPlayer2, item);
     QCOMPARE(rowsOf(w.lbCities), rows);
     QCOMPARE(w.lbCities->ItemIndex(), shownCity < 0 ? -1 : 0);
     QCOMPARE(panelTexts(w), shownCity < 0 ? EmptyPanel : figureTexts(realm.cities[shownCity]));
@@ -191,9 +188,9 @@ void TestCitiesPage::pickingAnOwnerListsItsCities()
     QCOMPARE(w.cbPlayer3->ItemIndex(), shownCity < 0 ? -1 : realm.cities[shownCity].owner - 1);
 
     // Storing what is shown, or nothing when no row is selected, changes no byte.
-    const std::vector<uint8_t> image = h_->image();
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    const std::vector<uint8_t> image = e().image();
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 }
 
 void TestCitiesPage::clickingARowShowsItsCity_data()
@@ -210,19 +207,19 @@ void TestCitiesPage::clickingARowShowsItsCity()
 {
     QFETCH(int, row);
     QFETCH(int, city);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
-    h_->clickRow(w.lbCities, row == 1 ? 2 : 1);  // away first, so that the click under test shows
-    h_->clickRow(w.lbCities, row);
+    e().clickRow(w.lbCities, row == 1 ? 2 : 1);  // away first, so that the click under test shows
+    e().clickRow(w.lbCities, row);
     QCOMPARE(w.lbCities->ItemIndex(), row);
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[city]));
     QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Rome"));
 
-    const std::vector<uint8_t> image = h_->image();
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    const std::vector<uint8_t> image = e().image();
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 }
 
 void TestCitiesPage::eachEditWritesItsOwnField_data()
@@ -236,42 +233,42 @@ void TestCitiesPage::eachEditWritesItsOwnField()
 {
     QFETCH(int, figure);
     const Figure& f = Figures[figure];
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
-    h_->clickRow(w.lbCities, 1);  // Gamma, city 2
-    const std::vector<uint8_t> image = h_->image();
+    QVERIFY(e().load(realm.save));
+    e().clickRow(w.lbCities, 1);  // Gamma, city 2
+    const std::vector<uint8_t> image = e().image();
 
     constexpr int32_t typed = -19088744;  // FE DC BA 98: every byte differs from the city's figures
-    h_->type(w.*f.edit, QString::number(typed));
-    h_->click(w.btnSetCityInfo);
+    e().type(w.*f.edit, QString::number(typed));
+    e().click(w.btnSetCityInfo);
 
     std::vector<uint8_t> expected = image;
     PutLong(expected, Realm::tagOf(2) + f.offset, typed);
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
 }
 
 void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
-    h_->clickRow(w.lbCities, 1);  // Gamma, city 2
+    QVERIFY(e().load(realm.save));
+    e().clickRow(w.lbCities, 1);  // Gamma, city 2
     const int64_t tag = Realm::tagOf(2);
-    const std::vector<uint8_t> image = h_->image();
+    const std::vector<uint8_t> image = e().image();
 
     std::vector<uint8_t> expected = image;
     int32_t typed = -70000;
     for (const Figure& f : Figures) {
-        h_->type(w.*f.edit, QString::number(--typed));
+        e().type(w.*f.edit, QString::number(--typed));
         PutLong(expected, tag + f.offset, typed);
     }
-    h_->pick(w.cbPlayer3, 2);  // Greece, slot 3
+    e().pick(w.cbPlayer3, 2);  // Greece, slot 3
     expected[size_t(tag + OwnerOffset)] = 3;
-    h_->click(w.btnSetCityInfo);
+    e().click(w.btnSetCityInfo);
 
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
-    QCOMPARE(h_->document().Image.ByteToLong(int32_t(tag + UntouchedOffset)), UntouchedWord);
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
+    QCOMPARE(e().document().Image.ByteToLong(int32_t(tag + UntouchedOffset)), UntouchedWord);
     // The list and the panel stay as they were.
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
     QCOMPARE(w.lbCities->ItemIndex(), 1);
@@ -280,20 +277,20 @@ void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 
 void TestCitiesPage::cultureMinusOneIsStoredAndShownAgain()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
-    h_->type(w.seCulture, QStringLiteral("-1"));
-    h_->click(w.btnSetCityInfo);
-    const auto& bytes = h_->document().Image.SaveBuf;
+    e().type(w.seCulture, QStringLiteral("-1"));
+    e().click(w.btnSetCityInfo);
+    const auto& bytes = e().document().Image.SaveBuf;
     const size_t culture = size_t(Realm::tagOf(0) - 148);
     QCOMPARE(std::vector<uint8_t>(bytes.begin() + culture, bytes.begin() + culture + 4),
              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
-    h_->clickRow(w.lbCities, 1);
+    e().clickRow(w.lbCities, 1);
     QCOMPARE(w.seCulture->text(), QString::number(realm.cities[2].culture));
-    h_->clickRow(w.lbCities, 0);
+    e().clickRow(w.lbCities, 0);
     QCOMPARE(w.seCulture->text(), QStringLiteral("-1"));
 }
 
@@ -307,18 +304,18 @@ void TestCitiesPage::textThatIsNoNumberStoresZero_data()
 void TestCitiesPage::textThatIsNoNumberStoresZero()
 {
     QFETCH(QString, text);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
     const int64_t tag = Realm::tagOf(0);
-    std::vector<uint8_t> expected = h_->image();
+    std::vector<uint8_t> expected = e().image();
 
     for (const Figure& f : Figures) {
-        h_->type(w.*f.edit, text);
+        e().type(w.*f.edit, text);
         PutLong(expected, tag + f.offset, 0);
     }
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(FirstDifference(h_->image(), expected), int64_t{-1});
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
     QCOMPARE(panelTexts(w), QStringList(12, text));  // the text stays as typed
 }
 
@@ -339,25 +336,25 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 {
     QFETCH(QList<int32_t>, parts);
     QFETCH(QList<int32_t>, totals);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
-    const std::vector<uint8_t> image = h_->image();
+    QVERIFY(e().load(realm.save));
+    const std::vector<uint8_t> image = e().image();
 
     SpinEdit* const inputs[] = {w.seFoodUse, w.seFoodStore, w.seProductWaste, w.seProductEff,
                                 w.seCorrupt, w.seCommHappy, w.seCommResearch, w.seCommIncome};
     for (int k = 0; k < int(std::size(inputs)); ++k)
-        h_->type(inputs[k], QString::number(parts[k]));
-    h_->click(w.btnSumTotal);
+        e().type(inputs[k], QString::number(parts[k]));
+    e().click(w.btnSumTotal);
 
     QCOMPARE(w.seFoodTotal->text(), QString::number(totals[0]));
     QCOMPARE(w.seProductTotal->text(), QString::number(totals[1]));
     QCOMPARE(w.seCommTotal->text(), QString::number(totals[2]));
     QCOMPARE(w.seCulture->text(), QString::number(realm.cities[0].culture));
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 
-    h_->click(w.btnSetCityInfo);
-    const SaveImage& stored = h_->document().Image;
+    e().click(w.btnSetCityInfo);
+    const SaveImage& stored = e().document().Image;
     const int32_t tag = int32_t(Realm::tagOf(0));
     QCOMPARE(stored.ByteToLong(tag - 16), totals[0]);
     QCOMPARE(stored.ByteToLong(tag - 12), totals[1]);
@@ -366,26 +363,26 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 
 void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
-    h_->pick(w.cbPlayer3, 1);  // Alpha (city 0) goes to Egypt
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(h_->document().Image.ByteAt(int32_t(Realm::tagOf(0) + OwnerOffset)), uint8_t{2});
+    e().pick(w.cbPlayer3, 1);  // Alpha (city 0) goes to Egypt
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(e().document().Image.ByteAt(int32_t(Realm::tagOf(0) + OwnerOffset)), uint8_t{2});
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
 
-    h_->clickRow(w.lbCities, 1);
-    h_->clickRow(w.lbCities, 0);
+    e().clickRow(w.lbCities, 1);
+    e().clickRow(w.lbCities, 0);
     QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
-    h_->pick(w.cbPlayer2, 1);
+    e().pick(w.cbPlayer2, 1);
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Beta", "Delta"}));
 
-    h_->click(w.btnSave);
-    QVERIFY(h_->loadFile(h_->pathOf(QStringLiteral("game.SAV"))));
+    e().click(w.btnSave);
+    QVERIFY(e().loadFile(e().pathOf(QStringLiteral("game.SAV"))));
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Gamma", "Alpha"}));
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[2]));
-    h_->pick(w.cbPlayer2, 1);
+    e().pick(w.cbPlayer2, 1);
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Beta", "Delta"}));
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[0]));
     QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
@@ -393,12 +390,12 @@ void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 
 void TestCitiesPage::noSelectedOwnerListsOwnerZero()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
 
     // Editing the filter's text runs its change event with no item selected: owner 0.
-    h_->showPage(w.cbPlayer2);
+    e().showPage(w.cbPlayer2);
     QTest::keyClick(w.cbPlayer2->lineEdit(), Qt::Key_X);
     QCOMPARE(w.cbPlayer2->ItemIndex(), -1);
     QCOMPARE(rowsOf(w.lbCities), QStringList{"Wild"});
@@ -407,20 +404,20 @@ void TestCitiesPage::noSelectedOwnerListsOwnerZero()
     QCOMPARE(w.cbPlayer3->Text(), QString());
 
     // An owner box without a selection writes owner 0, which is what the byte holds.
-    const std::vector<uint8_t> image = h_->image();
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    const std::vector<uint8_t> image = e().image();
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 }
 
 void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     SaveBuilder save(4096);
     save.player(PlayersAt, 0, 0);
     save.city(FirstCityAt, cityFixture(0, 1, "Alpha"));
     const CityFixture wild = cityFixture(1, 0, "Wild");
     save.city(FirstCityAt + CitySpacing, wild);
-    QVERIFY(h_->load(save));
+    QVERIFY(e().load(save));
 
     QCOMPARE(w.cbPlayer->count(), 0);
     QCOMPARE(w.cbPlayer2->count(), 0);
@@ -431,22 +428,22 @@ void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 
 void TestCitiesPage::savegameWithoutCitiesEmptiesListAndPanel()
 {
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
     Realm realm;
-    QVERIFY(h_->load(realm.save));
+    QVERIFY(e().load(realm.save));
     QCOMPARE(w.lbCities->count(), 3);
 
     SaveBuilder bare(4096);
     bare.player(PlayersAt, 1, 1).player(PlayersAt + 16, 2, 2);
-    QVERIFY(h_->load(bare, QStringLiteral("bare.SAV")));
+    QVERIFY(e().load(bare, QStringLiteral("bare.SAV")));
     QCOMPARE(w.lbCities->count(), 0);
     QCOMPARE(panelTexts(w), EmptyPanel);
     QCOMPARE(w.cbPlayer3->ItemIndex(), -1);
     QCOMPARE(w.cbPlayer3->Text(), QString());
 
-    const std::vector<uint8_t> image = h_->image();
-    h_->click(w.btnSetCityInfo);
-    QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+    const std::vector<uint8_t> image = e().image();
+    e().click(w.btnSetCityInfo);
+    QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
 }
 
 void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed_data()
@@ -466,12 +463,12 @@ void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
 {
     QFETCH(int, tag);
     QFETCH(QStringList, rows);
-    TfrmMain& w = h_->window();
+    TfrmMain& w = e().window();
 
     // A longer file first leaves its bytes behind the short one's end.
     SaveBuilder stale(8192, 0x11);
     stale.flags(0).player(PlayersAt, 1, 1);
-    QVERIFY(h_->load(stale, QStringLiteral("stale.SAV")));
+    QVERIFY(e().load(stale, QStringLiteral("stale.SAV")));
 
     SaveBuilder save(3000);
     save.player(PlayersAt, 1, 1).city(2000, cityFixture(0, 1, "Good"));
@@ -481,16 +478,16 @@ void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
         save.text(tag + 8, "Edge").byte(tag + 12, 0);
     if (tag + OwnerOffset >= 0)
         save.byte(tag + OwnerOffset, 1);
-    QVERIFY(h_->load(save));
+    QVERIFY(e().load(save));
 
     QCOMPARE(rowsOf(w.lbCities), rows);
     // Not taken by the scan at all, so no owner filter lists it either.
-    QCOMPARE(h_->document().Tables.CityCount, int32_t(rows.size()));
+    QCOMPARE(e().document().Tables.CityCount, int32_t(rows.size()));
     for (int r = 0; r < w.lbCities->count(); ++r) {
-        h_->clickRow(w.lbCities, r);
-        const std::vector<uint8_t> image = h_->image();
-        h_->click(w.btnSetCityInfo);
-        QCOMPARE(FirstDifference(h_->image(), image), int64_t{-1});
+        e().clickRow(w.lbCities, r);
+        const std::vector<uint8_t> image = e().image();
+        e().click(w.btnSetCityInfo);
+        QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
     }
 }
 

@@ -1,9 +1,11 @@
 // Edits on both pages, saved and loaded again: the file keeps exactly those edits and the marker bit.
-#include "PageHarness.h"
+#include "EditorTestCase.h"
+#include "ImageBytes.h"
 
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "Main.h"
+#include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
@@ -11,9 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
-
-class TestPagesRoundTrip : public QObject {
+class TestPagesRoundTrip : public EditorTestCase {
     Q_OBJECT
 
 private slots:
@@ -22,8 +22,7 @@ private slots:
 
 void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
 {
-    PageHarness h;
-    TfrmMain& w = h.window();
+    TfrmMain& w = e().window();
 
     // Every byte that nothing was planted at is 0x33, so a stray write of zeros shows too.
     SaveBuilder save(8192, 0x33);
@@ -41,17 +40,17 @@ void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
     CityFixture beta = alpha;
     beta.name = "Beta";
     save.city(4000, beta);
-    QVERIFY(h.load(save));
-    const QString path = h.pathOf(QStringLiteral("game.SAV"));
+    QVERIFY(e().load(save));
+    const QString path = e().pathOf(QStringLiteral("game.SAV"));
     const std::vector<uint8_t> original = ReadFileBytes(path);
 
-    h.toggle(w.cb[3]);   // item 0 forgets advance 3: 6 -> 4
-    h.toggle(w.cb[10]);  // and learns advance 10: 4 -> 6
-    h.click(w.btnUpdateAdv);
-    h.type(w.seCulture, QStringLiteral("-2"));
-    h.pick(w.cbPlayer3, 1);
-    h.click(w.btnSetCityInfo);
-    h.click(w.btnSave);
+    e().toggle(w.cb[3]);   // item 0 forgets advance 3: 6 -> 4
+    e().toggle(w.cb[10]);  // and learns advance 10: 4 -> 6
+    e().click(w.btnUpdateAdv);
+    e().type(w.seCulture, QStringLiteral("-2"));
+    e().pick(w.cbPlayer3, 1);
+    e().click(w.btnSetCityInfo);
+    e().click(w.btnSave);
 
     std::vector<uint8_t> expected = original;
     PutLong(expected, save.advBase() + 4 * 3, 4);
@@ -61,16 +60,16 @@ void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
     expected[777] = 0x45;
     QCOMPARE(FirstDifference(ReadFileBytes(path), expected), int64_t{-1});
 
-    QVERIFY(h.loadFile(path));
+    QVERIFY(e().loadFile(path));
     QVERIFY(!w.cb[3]->isChecked());
     QVERIFY(w.cb[10]->isChecked());
     QCOMPARE(w.lbCities->count(), 1);  // Beta; Alpha is Egypt's now
-    h.pick(w.cbPlayer2, 1);
+    e().pick(w.cbPlayer2, 1);
     QCOMPARE(w.lbCities->item(0)->text(), QStringLiteral("Alpha"));
     QCOMPARE(w.seCulture->text(), QStringLiteral("-2"));
     QCOMPARE(w.seCommIncome->text(), QStringLiteral("34"));
     QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
-    QCOMPARE(h.takeMessages(), QStringList());
+    QCOMPARE(e().modals().takeBoxTexts(), QStringList());
 }
 
 QTEST_MAIN(TestPagesRoundTrip)

@@ -1,19 +1,22 @@
 // The load and save commands driven through the window: the open dialog, the remembered folder, the
 // protect bit, what a load shows, and what a save writes.
-#include "EditorUnderTest.h"
+#include "EditorTestCase.h"
 
 #include "ComboBox.h"
 #include "ListBox.h"
+#include "Main.h"
 #include "SaveBuilder.h"
+#include "SaveDocument.h"
 #include "SpinEdit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <csignal>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,28 +87,14 @@ struct Shown {
 
 } // namespace
 
-class TestLoadSave : public QObject {
+class TestLoadSave : public EditorTestCase {
     Q_OBJECT
 
-    std::unique_ptr<EditorUnderTest> editor_;
-
-    TfrmMain& w() { return editor_->window(); }
-    EditorUnderTest& e() { return *editor_; }
-
 private slots:
-    void init() { editor_ = std::make_unique<EditorUnderTest>(); }
-
-    void cleanup()
-    {
-        QVERIFY(editor_->answer.allAnswered());
-        QVERIFY2(editor_->answer.unexpected.isEmpty(), qPrintable(editor_->answer.unexpected.join(u'\n')));
-        editor_.reset();
-    }
-
     void loadShowsTheGame()
     {
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(path);
+        e().loadFile(path);
         QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 4096"));
         QCOMPARE(w().lblFileName->text(), path);
         for (QLabel* label : {w().lblFilesize, w().lblFileName})
@@ -125,11 +114,11 @@ private slots:
     {
         SaveBuilder small(500, 0x5A);
         const QString path = small.writeTo(e().games(), QStringLiteral("small.SAV"));
-        e().load(path);
+        e().loadFile(path);
         QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 500"));
         QCOMPARE(w().lbCiv->count(), 0);
         QCOMPARE(w().cbPlayer->count(), 0);
-        e().save();
+        e().pressSave();
         QCOMPARE(ReadFileBytes(path), small.data());
     }
 
@@ -154,22 +143,22 @@ private slots:
         const SaveBuilder b = otherGame(uint8_t(flags));
         const QString pathA = a.writeTo(e().games(), QStringLiteral("a.SAV"));
         const QString pathB = b.writeTo(e().games(), QStringLiteral("b.SAV"));
-        e().load(pathA);
+        e().loadFile(pathA);
         const Shown shownA = Shown::of(e());
 
-        e().load(pathB, loads ? 0 : 1);
+        e().loadFile(pathB, loads ? 0 : 1);
         if (!loads) {
-            QCOMPARE(e().answer.boxTexts(), QStringList{"This file has been protected"});
-            QCOMPARE(e().answer.boxes.front().icon, QMessageBox::NoIcon);
+            QCOMPARE(e().modals().boxTexts(), QStringList{"This file has been protected"});
+            QCOMPARE(e().modals().boxes.front().icon, QMessageBox::NoIcon);
             QVERIFY(Shown::of(e()) == shownA);
         } else {
-            QCOMPARE(e().answer.boxes.size(), size_t(0));
+            QCOMPARE(e().modals().boxes.size(), size_t(0));
             QCOMPARE(w().lblFileName->text(), pathB);
             QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 3000"));
             QCOMPARE(rows(w().lbCiv), (QStringList{"Rome", "Egypt"}));
         }
 
-        e().save();
+        e().pressSave();
         const SaveBuilder& written = loads ? b : a;
         std::vector<uint8_t> expected = written.data();
         expected[FlagsByte] |= 0x40;
@@ -179,17 +168,17 @@ private slots:
 
     void cancelChangesNothing()
     {
-        e().load(QString());
-        QCOMPARE(e().answer.dialogFolders.size(), 1);
+        e().cancelLoad();
+        QCOMPARE(e().modals().dialogFolders.size(), 1);
         QVERIFY(!QFile::exists(e().saveDirFile()));
         QCOMPARE(w().lblFileName->text(), QStringLiteral("File Name: "));
         QVERIFY(e().document().LoadedFile.empty());
 
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(path);
+        e().loadFile(path);
         const Shown loaded = Shown::of(e());
         const QByteArray remembered = fileContent(e().saveDirFile());
-        e().load(QString());
+        e().cancelLoad();
         QVERIFY(Shown::of(e()) == loaded);
         QCOMPARE(fileContent(e().saveDirFile()), remembered);
     }
@@ -203,19 +192,19 @@ private slots:
         const QString first = game(54, -1650).writeTo(saves, QStringLiteral("auto.SAV"));
         const QString second = otherGame(0).writeTo(other, QStringLiteral("b.SAV"));
 
-        e().load(first);
+        e().loadFile(first);
         const QByteArray remembered = (saves + u'/' + u'\n').toUtf8();
         QCOMPARE(fileContent(e().saveDirFile()), remembered);
         QCOMPARE(e().document().SaveDir, (saves + u'/').toStdString());
 
-        e().load(second);
+        e().loadFile(second);
         QCOMPARE(w().lblFileName->text(), second);
         QCOMPARE(fileContent(e().saveDirFile()), remembered);  // the first folder stays remembered
 
-        e().load(QString());
+        e().cancelLoad();
         // The first dialog starts wherever the platform likes; each later one in the remembered folder,
         // not in the folder of the file chosen last.
-        QCOMPARE(e().answer.dialogFolders.mid(1), (QStringList{saves, saves}));
+        QCOMPARE(e().modals().dialogFolders.mid(1), (QStringList{saves, saves}));
     }
 
     void rememberedFolderOfAnEarlierRun()
@@ -231,8 +220,8 @@ private slots:
         ini.close();
 
         const QString elsewhere = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(elsewhere);
-        QCOMPARE(e().answer.dialogFolders, QStringList{saves});
+        e().loadFile(elsewhere);
+        QCOMPARE(e().modals().dialogFolders, QStringList{saves});
         QCOMPARE(w().lblFileName->text(), elsewhere);
         QCOMPARE(fileContent(e().saveDirFile()), earlier);
     }
@@ -240,11 +229,11 @@ private slots:
     void typedNameOfAMissingFile()
     {
         const QString missing = e().games() + QStringLiteral("/missing.SAV");
-        e().load(missing, 1);
+        e().loadFile(missing, 1);
         // The folder is remembered first; then opening the file fails into the error box.
         QCOMPARE(fileContent(e().saveDirFile()), (e().games() + u'/' + u'\n').toUtf8());
-        QCOMPARE(e().answer.boxes.size(), size_t(1));
-        const SeenBox& box = e().answer.boxes.front();
+        QCOMPARE(e().modals().boxes.size(), size_t(1));
+        const SeenBox& box = e().modals().boxes.front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains(QStringLiteral("missing.SAV")), qPrintable(box.text));
         QVERIFY(box.text.endsWith(u'.'));
@@ -254,7 +243,7 @@ private slots:
 
         // The window takes input again.
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(path);
+        e().loadFile(path);
         QCOMPARE(w().lblFileName->text(), path);
     }
 
@@ -283,12 +272,12 @@ private slots:
         QFETCH(QString, dateShown);
         const SaveBuilder save = game(int16_t(turn), int16_t(year), uint8_t(flags));
         const QString path = save.writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(path);
+        e().loadFile(path);
         QCOMPARE(w().seTurn->text(), turnShown);
         QCOMPARE(w().edtDate->text(), dateShown);
         QCOMPARE(e().document().CurTurn, turn);
         QCOMPARE(e().document().CurYear, year);
-        e().save();
+        e().pressSave();
         std::vector<uint8_t> expected = save.data();
         expected[FlagsByte] |= 0x40;
         QCOMPARE(ReadFileBytes(path), expected);
@@ -296,10 +285,10 @@ private slots:
 
     void saveBeforeAnyLoad()
     {
-        e().answer.expectBox();
-        e().save();
-        QCOMPARE(e().answer.boxes.size(), size_t(1));
-        QVERIFY(!e().answer.boxes.front().text.isEmpty());
+        e().modals().expectBox();
+        e().pressSave();
+        QCOMPARE(e().modals().boxes.size(), size_t(1));
+        QVERIFY(!e().modals().boxes.front().text.isEmpty());
         QVERIFY(QDir(e().games()).isEmpty());
         QVERIFY(e().document().LoadedFile.empty());
     }
@@ -310,7 +299,7 @@ private slots:
     {
         const SaveBuilder save = game(54, -1650);
         const QString path = save.writeTo(e().games(), QStringLiteral("limited.SAV"));
-        e().load(path);
+        e().loadFile(path);
 
         int report[2];
         QCOMPARE(pipe(report), 0);

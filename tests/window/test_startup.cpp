@@ -1,31 +1,31 @@
 // The window as it comes up: captions, contents, places and sizes, and where Tab takes the focus.
-#include "EditorUnderTest.h"
+#include "EditorTestCase.h"
 
 #include "ComboBox.h"
 #include "ListBox.h"
+#include "Main.h"
+#include "SaveDocument.h"
 #include "SpinEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <map>
-#include <memory>
 
-class TestStartup : public QObject {
+class TestStartup : public EditorTestCase {
     Q_OBJECT
 
-    std::unique_ptr<EditorUnderTest> editor_;
     std::map<QString, QWidget*> byName_;
-
-    TfrmMain& w() { return editor_->window(); }
 
     // Every control a row of a table may name, and the four pages as "page 0" to "page 3".
     void nameControls()
@@ -87,14 +87,8 @@ class TestStartup : public QObject {
 private slots:
     void init()
     {
-        editor_ = std::make_unique<EditorUnderTest>();
+        EditorTestCase::init();
         nameControls();
-    }
-
-    void cleanup()
-    {
-        QVERIFY2(editor_->answer.unexpected.isEmpty(), qPrintable(editor_->answer.unexpected.join(u'\n')));
-        editor_.reset();
     }
 
     void windowAndNotebook()
@@ -149,9 +143,9 @@ private slots:
             QCOMPARE(edit->MaxValue(), 0);
         }
         // The document is as empty as the controls.
-        QCOMPARE(editor_->document().CurTurn, 0);
-        QCOMPARE(editor_->document().CurYear, 0);
-        QCOMPARE(editor_->document().Image.SaveSize, 0);
+        QCOMPARE(e().document().CurTurn, 0);
+        QCOMPARE(e().document().CurYear, 0);
+        QCOMPARE(e().document().Image.SaveSize, 0);
     }
 
     void captions_data()

@@ -1,15 +1,18 @@
 // The turn edit, the date it shows and the turn and year that a save writes.
-#include "EditorUnderTest.h"
+#include "EditorTestCase.h"
 
 #include "Calendar.h"
+#include "Main.h"
 #include "SaveBuilder.h"
+#include "SaveDocument.h"
 #include "SpinEdit.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <climits>
-#include <memory>
 
 namespace {
 
@@ -24,30 +27,20 @@ int16_t fieldAt(const std::vector<uint8_t>& bytes, int offset)
 
 } // namespace
 
-class TestTurnDate : public QObject {
+class TestTurnDate : public EditorTestCase {
     Q_OBJECT
-
-    std::unique_ptr<EditorUnderTest> editor_;
-
-    TfrmMain& w() { return editor_->window(); }
-    EditorUnderTest& e() { return *editor_; }
 
     QString loadGame(int16_t turn, int16_t year)
     {
         SaveBuilder save(4096);
         save.turn(turn).year(year).player(1500, 1, 3);
         const QString path = save.writeTo(e().games(), QStringLiteral("auto.SAV"));
-        e().load(path);
+        e().loadFile(path);
         return path;
     }
 
     // Types into the turn edit as a user does, the whole text selected first.
-    void typeTurn(const QString& keys)
-    {
-        w().seTurn->setFocus();
-        w().seTurn->selectAll();
-        QTest::keyClicks(w().seTurn, keys);
-    }
+    void typeTurn(const QString& keys) { e().type(w().seTurn, keys); }
 
     // Puts a text into the turn edit without a key of its own (as a paste from the mouse's menu
     // would), then presses and releases Shift in it.
@@ -60,21 +53,12 @@ class TestTurnDate : public QObject {
 
     std::pair<int, int> savedTurnAndYear(const QString& path)
     {
-        e().save();
+        e().pressSave();
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
         return {fieldAt(bytes, TurnField), fieldAt(bytes, YearField)};
     }
 
 private slots:
-    void init() { editor_ = std::make_unique<EditorUnderTest>(); }
-
-    void cleanup()
-    {
-        QVERIFY(editor_->answer.allAnswered());
-        QVERIFY2(editor_->answer.unexpected.isEmpty(), qPrintable(editor_->answer.unexpected.join(u'\n')));
-        editor_.reset();
-    }
-
     void typedTurns_data()
     {
         QTest::addColumn<QString>("keys");
@@ -152,7 +136,7 @@ private slots:
             QCOMPARE(w().edtDate->text(), QString::fromStdString(YearText(loadedYear)));
         }
         if (refused)
-            e().answer.expectBox();
+            e().modals().expectBox();
         if (typed)
             typeTurn(input);
         else
@@ -162,10 +146,10 @@ private slots:
         QCOMPARE(e().document().CurTurn, curTurn);
         QCOMPARE(e().document().CurYear, curYear);
         if (refused) {
-            QCOMPARE(e().answer.boxTexts(), QStringList{"Turn value must be between 0 and 539"});
-            QCOMPARE(e().answer.boxes.front().icon, QMessageBox::NoIcon);
+            QCOMPARE(e().modals().boxTexts(), QStringList{"Turn value must be between 0 and 539"});
+            QCOMPARE(e().modals().boxes.front().icon, QMessageBox::NoIcon);
         } else {
-            QCOMPARE(e().answer.boxes.size(), size_t(0));
+            QCOMPARE(e().modals().boxes.size(), size_t(0));
         }
         if (!path.isEmpty()) {
             const auto [savedTurn, savedYear] = savedTurnAndYear(path);
@@ -180,11 +164,10 @@ private slots:
         loadGame(10, 0);
         QString turnShown, dateShown;
         int curTurn = -1;
-        e().answer.expect([&](QWidget* modal) {
+        e().modals().expectBox(Qt::Key_Return, [&] {
             curTurn = e().document().CurTurn;
             turnShown = w().seTurn->text();
             dateShown = w().edtDate->text();
-            QTest::keyClick(modal, Qt::Key_Return);
         });
         pasteTurn(QStringLiteral("600"));
         QCOMPARE(curTurn, 0);
@@ -196,7 +179,7 @@ private slots:
     void reset()
     {
         const QString path = loadGame(100, -550);
-        e().answer.expectBox();
+        e().modals().expectBox();
         pasteTurn(QStringLiteral("999"));
         QCOMPARE(w().edtDate->text(), QStringLiteral("550 B.C."));
         QTest::mouseClick(w().btnResetDate, Qt::LeftButton);

@@ -1,41 +1,9 @@
-#include "FaultWindow.h"
+#include "FaultGames.h"
 
-#include "Main.h"
 #include "SaveBuilder.h"
-#include "SaveDocument.h"
 #include "SaveLayout.h"
 
 #include <QDir>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-
-FaultWindow::FaultWindow()
-    : document_(std::make_unique<SaveDocument>())
-    , window_(std::make_unique<TfrmMain>(*document_))
-{
-    window_->show();
-    (void)QTest::qWaitForWindowExposed(window_.get());
-}
-
-FaultWindow::~FaultWindow() = default;
-
-bool FaultWindow::load(const QString& path)
-{
-    modals_.chooseFile(path);
-    pressLoad();
-    return document_->LoadedFile == path.toStdString();
-}
-
-void FaultWindow::pressLoad()
-{
-    QTest::mouseClick(window_->btnLoad, Qt::LeftButton);
-}
-
-void FaultWindow::pressSave()
-{
-    QTest::mouseClick(window_->btnSave, Qt::LeftButton);
-}
 
 std::vector<uint8_t> SampleGame(size_t size)
 {
@@ -62,13 +30,4 @@ std::vector<uint8_t> SavedAsIs(std::vector<uint8_t> bytes)
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-void UseFreshConfigFolder()
-{
-    static QTemporaryDir configRoot;
-    static int round = 0;
-    const QString folder = configRoot.filePath(QString::number(++round));
-    QDir().mkpath(folder);
-    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
 }

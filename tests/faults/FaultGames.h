@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A small game with players, cities and advances, unprotected.
+std::vector<uint8_t> SampleGame(size_t size = 8192);
+// The bytes a save with no edits gives: the file's bytes with the editor's marker bit set.
+std::vector<uint8_t> SavedAsIs(std::vector<uint8_t> bytes);
+// Every entry of a folder, hidden ones too: a stray temporary file shows up here.
+QStringList FolderEntries(const QString& folder);
