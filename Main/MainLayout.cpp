@@ -110,18 +110,13 @@ void TfrmMain::buildWindow()
         name(b, b->text());
     for (QCheckBox* c : client->findChildren<QCheckBox*>())
         name(c, c->text());
-    name(seTurn, lblTurn->text());
-    name(edtDate, lblDate->text());
     name(lbCiv, QStringLiteral("Civilizations"));
     name(cbPlayer, QStringLiteral("Player"));
     name(cbPlayer2, QStringLiteral("Cities of player"));
-    name(lbCities, Label2->text());
-    name(cbPlayer3, Label4->text().trimmed().remove(u':').trimmed());
-    for (const FigureField& f : figureFields()) {
-        const auto* buddy = f.edit->property("label").value<QLabel*>();
-        if (buddy)
-            name(f.edit, buddy->text().trimmed().remove(u':').trimmed());
-    }
+    // A labelled control is named by its label, without the colon.
+    for (QLabel* label : client->findChildren<QLabel*>())
+        if (label->buddy())
+            name(label->buddy(), QString(label->text()).remove(u':').trimmed());
     // The parts of compound controls are named after the control they belong to.
     for (SpinEdit* edit : client->findChildren<SpinEdit*>()) {
         name(edit->upButton(), QStringLiteral("Increase %1").arg(edit->accessibleName()));
@@ -141,10 +136,12 @@ void TfrmMain::buildTopBand()
     lblFileName = label(client, "File Name: ", 8, 64);
     lblTurn = label(client, "Turns (0..539)", 256, 8);
     seTurn = figureEdit(client, 336, 8, 73);
+    lblTurn->setBuddy(seTurn);
     seTurn->SetRange(0, 539);
     btnResetDate = button(client, "&Reset Date", 424, 8, 75);
     lblDate = label(client, "Date", 256, 40);
     edtDate = place(new QLineEdit(QStringLiteral("4000 B.C."), client), 336, 40, 73, 21);
+    lblDate->setBuddy(edtDate);
     QPalette silver = edtDate->palette();
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     edtDate->setPalette(silver);
@@ -185,11 +182,13 @@ void TfrmMain::buildCitiesPage(QWidget* page)
     cbPlayer2 = playerBox(page, 8, 8);
     Label2 = label(page, "Cities", 16, 40);
     lbCities = place(new ListBox(page), 8, 56, 169, 361);
+    Label2->setBuddy(lbCities);
     gbCityInfo = place(new QGroupBox(QStringLiteral("City Information"), page), 184, 48, 497, 369);
     QWidget* g = gbCityInfo;
 
     Label4 = label(g, "Owner:", 8, 24);
     cbPlayer3 = playerBox(g, 48, 24);
+    Label4->setBuddy(cbPlayer3);
     btnSumTotal = button(g, "Sum Total", 280, 64, 105);
     btnSetCityInfo = button(g, "&Update City Info", 400, 64, 89);
 
@@ -217,7 +216,7 @@ void TfrmMain::buildCitiesPage(QWidget* page)
     for (const Row& row : rows) {
         *row.label = label(g, row.caption, row.lx, row.ly);
         *row.edit = figureEdit(g, row.ex, row.ey, row.width);
-        (*row.edit)->setProperty("label", QVariant::fromValue(*row.label));
+        (*row.label)->setBuddy(*row.edit);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <map>
 
@@ -317,6 +318,24 @@ private slots:
                 faults << QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(needed).arg(room.width());
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Every control that can take the focus is named for assistive tools, labelled ones by their label.
+    void accessibleNames()
+    {
+        QStringList unnamed;
+        for (QWidget* widget : w().client->findChildren<QWidget*>())  // drop-down lists are windows of their own
+            if (widget->window() == &w() && widget->focusPolicy() != Qt::NoFocus && widget->accessibleName().isEmpty())
+                unnamed << QStringLiteral("%1 %2").arg(widget->metaObject()->className(), widget->objectName());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+
+        QCOMPARE(w().seTurn->accessibleName(), QStringLiteral("Turns (0..539)"));
+        QCOMPARE(w().edtDate->accessibleName(), QStringLiteral("Date"));
+        QCOMPARE(w().lbCities->accessibleName(), QStringLiteral("Cities"));
+        QCOMPARE(w().cbPlayer3->accessibleName(), QStringLiteral("Owner"));
+        QCOMPARE(w().seProductWaste->accessibleName(), QStringLiteral("Production (Waste)"));
+        QCOMPARE(w().seCommResearch->upButton()->accessibleName(), QStringLiteral("Increase Research"));
+        QCOMPARE(w().btnLoad->accessibleName(), QStringLiteral("Load Savegame"));
     }
 
     void tabOrder_data()
