@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 #include <cstring>
-#include <memory>
+#include <new>
 
 namespace {
 

@@ -40,7 +40,7 @@ struct SaveImage {
     SaveImage& operator=(const SaveImage&) = delete;
 
     std::span<uint8_t> SaveBuf;  // the image: SaveBufCapacity bytes
-    int32_t SaveSize = 0;                         // bytes the last successful load read
+    int32_t SaveSize = 0;        // bytes the last successful load read
 
     // True when the `width` bytes from `offset` lie inside the capacity / inside the loaded bytes.
     // Computed in 64 bits so that offsets near the 32-bit limits cannot wrap.
