@@ -1,5 +1,7 @@
 #include "FaultGames.h"
 
+#include "ModalAnswerer.h"
+
 #include "SaveBuilder.h"
 #include "SaveLayout.h"
 
@@ -30,4 +32,15 @@ std::vector<uint8_t> SavedAsIs(std::vector<uint8_t> bytes)
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString SoleErrorBoxText(const ModalAnswerer& modals)
+{
+    if (!modals.unexpected.isEmpty())
+        return QStringLiteral("unexpected: ") + modals.unexpected.join(u'|');
+    if (modals.boxes.size() != 1)
+        return QStringLiteral("%1 boxes instead of one error box").arg(modals.boxes.size());
+    if (modals.boxes[0].icon != QMessageBox::Critical)
+        return QStringLiteral("not an error box: ") + modals.boxes[0].text;
+    return modals.boxes[0].text;
 }

@@ -68,10 +68,7 @@ void TestLoadFaults::fileRemovedAfterTheDialogClosed()
     w.modals().expectBox();
     w.pressLoad();
 
-    QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
-    QCOMPARE(w.modals().boxes.size(), size_t{1});
-    QCOMPARE(w.modals().boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(w.modals().boxes[0].text,
+    QCOMPARE(SoleErrorBoxText(w.modals()),
              QStringLiteral("Cannot open %1: %2.").arg(gonePath, QString::fromLocal8Bit(std::strerror(ENOENT))));
     // The earlier game is still the open one, shown as before, and a save writes it, not the other.
     QCOMPARE(w.document().LoadedFile, firstPath.toStdString());
@@ -100,13 +97,10 @@ void TestLoadFaults::rememberedFolderFileUnreadable()
     w.modals().expectBox();
     w.pressLoad();
 
-    QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QCOMPARE(w.modals().dialogFolders.size(), 1);  // the load stopped before its dialog
-    QCOMPARE(w.modals().boxes.size(), size_t{1});
-    QCOMPARE(w.modals().boxes[0].icon, QMessageBox::Critical);
+    const QString text = SoleErrorBoxText(w.modals());
     const QString prefix = QStringLiteral("Cannot read %1: ").arg(ini);
-    QVERIFY2(w.modals().boxes[0].text.startsWith(prefix) && w.modals().boxes[0].text.size() > prefix.size() + 1,
-             qPrintable(w.modals().boxes[0].text));
+    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1, qPrintable(text));
     QCOMPARE(w.document().LoadedFile, path.toStdString());
     QVERIFY(loadedBytes(w.document()) == game);
     QVERIFY(QFileInfo(ini).isDir());

@@ -149,10 +149,7 @@ void TestSaveFaults::folderRemovedAfterTheLoad()
     w.modals().expectBox();
     w.pressSave();
 
-    QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
-    QCOMPARE(w.modals().boxes.size(), size_t{1});
-    QCOMPARE(w.modals().boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(w.modals().boxes[0].text,
+    QCOMPARE(SoleErrorBoxText(w.modals()),
              QStringLiteral("Cannot write %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
     QVERIFY(!QFileInfo::exists(folder));  // not made again, not even half
 
@@ -179,12 +176,9 @@ void TestSaveFaults::targetBecameADirectory()
     w.modals().expectBox();
     w.pressSave();
 
-    QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
-    QCOMPARE(w.modals().boxes.size(), size_t{1});
-    QCOMPARE(w.modals().boxes[0].icon, QMessageBox::Critical);
+    const QString text = SoleErrorBoxText(w.modals());
     const QString prefix = QStringLiteral("Cannot write %1: ").arg(path);
-    QVERIFY2(w.modals().boxes[0].text.startsWith(prefix) && w.modals().boxes[0].text.size() > prefix.size() + 1,
-             qPrintable(w.modals().boxes[0].text));  // the reason is Qt's own wording
+    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1, qPrintable(text));  // the reason is Qt's own wording
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("inside")});
     QVERIFY(ReadFileBytes(path + QStringLiteral("/inside")) == (std::vector<uint8_t>{1, 2, 3}));
