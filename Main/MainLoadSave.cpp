@@ -4,6 +4,7 @@
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
+#include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 #include "TextControl.h"

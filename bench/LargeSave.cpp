@@ -1,6 +1,6 @@
 #include "LargeSave.h"
 
-#include "SaveLayout.h"
+#include "RecordScan.h"
 
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "RatioReporter.h"
 
 #include "Main.h"
+#include "RecordScan.h"
 #include "SaveDocument.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SaveImage.h"
-#include "SaveLayout.h"
+#include "SaveTables.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Calendar.h"
 #include "SaveDocument.h"
 #include "SaveImage.h"
-#include "SaveLayout.h"
+#include "RecordScan.h"
 
 #include <sanitizer/asan_interface.h>
 

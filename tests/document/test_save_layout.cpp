@@ -1,6 +1,6 @@
 #include "SaveBuilder.h"
 #include "SaveImage.h"
-#include "SaveLayout.h"
+#include "RecordScan.h"
 
 #include <gtest/gtest.h>
 

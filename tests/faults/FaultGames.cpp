@@ -3,7 +3,7 @@
 #include "ModalAnswerer.h"
 
 #include "SaveBuilder.h"
-#include "SaveLayout.h"
+#include "RecordScan.h"
 
 #include <QDir>
 

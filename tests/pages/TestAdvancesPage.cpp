@@ -7,7 +7,7 @@
 #include "Main.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SaveLayout.h"
+#include "RecordScan.h"
 
 #include <QCheckBox>
 #include <QPushButton>
