@@ -144,6 +144,7 @@ void TfrmMain::buildTopBand()
     lblDate->setBuddy(edtDate);
     QPalette silver = edtDate->palette();
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
+    silver.setColor(QPalette::Text, Qt::black);  // a dark theme's light text would not read on silver
     edtDate->setPalette(silver);
     edtDate->setCursorPosition(0);
     lblcreator = label(client, "Made by the Quorvane editor project", 512, 8);

@@ -49,6 +49,12 @@ void writeOneLine(const QString& fileName, const QString& line)
         fileFailure("Cannot write", fileName, file.errorString());
 }
 
+// Where the open dialog starts: the remembered folder, or the home folder while none is remembered.
+QString openDialogFolder(const std::string& saveDir)
+{
+    return saveDir.empty() ? QDir::homePath() : QString::fromStdString(saveDir);
+}
+
 } // namespace
 
 void TfrmMain::btnLoadClick()
@@ -62,7 +68,7 @@ void TfrmMain::btnLoadClick()
         d.SaveDir = readFirstLine(iniFile).toStdString();
 
     // 3-4: the open dialog
-    OpenDialog1->setDirectory(QString::fromStdString(d.SaveDir));
+    OpenDialog1->setDirectory(openDialogFolder(d.SaveDir));
     OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
     if (OpenDialog1->exec() != QDialog::Accepted)
         return;

@@ -3,6 +3,7 @@
 #include "SaveDocument.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include <csignal>
@@ -19,6 +20,12 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    // Ties the window to its menu entry (Wayland's app id) and gives it the entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.editor"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/icon-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     frmMain = new TfrmMain(theDocument());
 
     // Centred when first shown; afterwards wherever the user moves it.

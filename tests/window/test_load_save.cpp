@@ -202,9 +202,9 @@ private slots:
         QCOMPARE(fileContent(e().saveDirFile()), remembered);  // the first folder stays remembered
 
         e().cancelLoad();
-        // The first dialog starts wherever the platform likes; each later one in the remembered folder,
+        // The first dialog starts in the home folder; each later one in the remembered folder,
         // not in the folder of the file chosen last.
-        QCOMPARE(e().modals().dialogFolders.mid(1), (QStringList{saves, saves}));
+        QCOMPARE(e().modals().dialogFolders, (QStringList{QDir::homePath(), saves, saves}));
     }
 
     void rememberedFolderOfAnEarlierRun()

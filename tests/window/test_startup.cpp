@@ -7,6 +7,7 @@
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -109,6 +110,21 @@ private slots:
         QVERIFY(w().lbCiv->isVisible());
         QCOMPARE(w().TabbedNotebook1->widget(3)->children().size(), 0);  // "Units" is empty
         QCOMPARE(focusName(), QStringLiteral("btnLoad"));
+    }
+
+    void dateReadsUnderADarkTheme()
+    {
+        // A dark desktop theme gives edits light text; on the date's silver it must stay dark.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Base, Qt::black);
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        EditorUnderTest themed;
+        QApplication::setPalette(before);
+        const QPalette date = themed.window().edtDate->palette();
+        QCOMPARE(date.color(QPalette::Base), QColor(192, 192, 192));
+        QVERIFY(date.color(QPalette::Text).lightness() < 64);
     }
 
     void startUpContents()
