@@ -38,35 +38,25 @@ void JsonWriter::writeString(std::string_view latin1)
     out_ << '"';
 }
 
-JsonWriter& JsonWriter::beginObject()
+JsonWriter& JsonWriter::open(char bracket)
 {
     beforeValue();
-    out_ << '{';
+    out_ << bracket;
     needComma_.push_back(false);
     return *this;
 }
 
-JsonWriter& JsonWriter::endObject()
+JsonWriter& JsonWriter::close(char bracket)
 {
     needComma_.pop_back();
-    out_ << '}';
+    out_ << bracket;
     return *this;
 }
 
-JsonWriter& JsonWriter::beginArray()
-{
-    beforeValue();
-    out_ << '[';
-    needComma_.push_back(false);
-    return *this;
-}
-
-JsonWriter& JsonWriter::endArray()
-{
-    needComma_.pop_back();
-    out_ << ']';
-    return *this;
-}
+JsonWriter& JsonWriter::beginObject() { return open('{'); }
+JsonWriter& JsonWriter::endObject() { return close('}'); }
+JsonWriter& JsonWriter::beginArray() { return open('['); }
+JsonWriter& JsonWriter::endArray() { return close(']'); }
 
 JsonWriter& JsonWriter::key(std::string_view name)
 {

@@ -29,6 +29,8 @@ public:
 
 private:
     void beforeValue();
+    JsonWriter& open(char bracket);
+    JsonWriter& close(char bracket);
     void writeString(std::string_view latin1);
 
     std::ostream& out_;

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,9 +33,11 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun runTool(const QStringList& args)
+ToolRun runTool(const QStringList& args, const std::function<void()>& inChild = {})
 {
     QProcess tool;
+    if (inChild)
+        tool.setChildProcessModifier(inChild);
     tool.start(QStringLiteral(QUORVANE_SAVE_BINARY), args);
     if (!tool.waitForFinished(30000))
         return {};
@@ -346,6 +353,20 @@ TEST_F(QuorvaneSaveTest, AnEditKeepsTheEditsOfEarlierOnesAndTheReportsSeeThem)
     EXPECT_EQ(info["year_text"].toString(), "2049 A.D.");
     const QJsonArray owned = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"].toArray();
     EXPECT_EQ(owned.size(), 2);
+}
+
+TEST_F(QuorvaneSaveTest, AWriteThatFailsIsAFileErrorAndKeepsTheSavegame)
+{
+    // Files of the tool may not grow past 100 bytes: the save's write fails as on a full disk.
+    const ToolRun run = runTool({"set-turn", file_, "7"}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("Cannot write " + file_)) << run.err.toStdString();
+    EXPECT_EQ(ReadFileBytes(file_), original_);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"game.sav"});
 }
 
 TEST(QuorvaneSaveUsage, HelpAndVersion)
