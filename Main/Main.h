@@ -134,12 +134,8 @@ private:
     void applyPlayerBitRule();
     void showSelectedCity();
     void emptyCityPanel();
-    // The twelve figure edits with the offsets of their fields, in the order the panel reads them.
-    struct FigureField {
-        SpinEdit* edit;
-        int offset;
-    };
-    std::array<FigureField, 12> figureFields() const;
+    // The twelve figure edits, in the order of the figure table (CityFigures).
+    std::array<SpinEdit*, 12> figureEdits() const;
 
     SaveDocument& doc_;
 };

@@ -1,27 +1,17 @@
 // The Cities page: the cities of one owner, and one city's owner and twelve figures.
 #include "Main.h"
 
+#include "CityFigures.h"
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
-std::array<TfrmMain::FigureField, 12> TfrmMain::figureFields() const
+std::array<SpinEdit*, 12> TfrmMain::figureEdits() const
 {
-    return {{
-        {seCulture, CityCultureField},
-        {seFoodTotal, CityFoodTotalField},
-        {seProductTotal, CityProductTotalField},
-        {seCommTotal, CityCommTotalField},
-        {seFoodUse, CityFoodUseField},
-        {seFoodStore, CityFoodStoreField},
-        {seProductWaste, CityProductWasteField},
-        {seProductEff, CityProductEffField},
-        {seCorrupt, CityCorruptField},
-        {seCommHappy, CityHappyField},
-        {seCommResearch, CityResearchField},
-        {seCommIncome, CityIncomeField},
-    }};
+    // The same order as CityFigures.
+    return {seCulture, seFoodTotal, seProductTotal, seCommTotal, seFoodUse, seFoodStore,
+            seProductWaste, seProductEff, seCorrupt, seCommHappy, seCommResearch, seCommIncome};
 }
 
 void TfrmMain::UpdateCityList(uint8_t owner)
@@ -52,28 +42,32 @@ void TfrmMain::emptyCityPanel()
 {
     cbPlayer3->SelectItem(-1);
     cbPlayer3->SetText(QString());
-    for (const FigureField& f : figureFields())
-        f.edit->SetValue(0);
+    for (SpinEdit* edit : figureEdits())
+        edit->SetValue(0);
 }
 
 void TfrmMain::GetCityInfo(int city)
 {
     const SaveImage& image = doc_.Image;
     const Offset q = doc_.Tables.CityPos[city];
-    const int owner = image.ByteAt(q + CityOwnerField);  // the byte as it is now, not as scanned
-    cbPlayer3->SelectItem(owner - 1);
+    cbPlayer3->SelectItem(ReadCityOwner(image, q) - 1);
     cbPlayer3->SetText(cbPlayer3->ItemText(cbPlayer3->ItemIndex()));
-    for (const FigureField& f : figureFields())
-        f.edit->SetValue(image.ByteToLong(q + f.offset));
+    const CityFigureValues values = ReadCityFigures(image, q);
+    const auto edits = figureEdits();
+    for (size_t f = 0; f < edits.size(); ++f)
+        edits[f]->SetValue(values[f]);
 }
 
 void TfrmMain::SetCityInfo(int city)
 {
     SaveImage& image = doc_.Image;
     const Offset q = doc_.Tables.CityPos[city];
-    image.SetByteAt(q + CityOwnerField, static_cast<uint8_t>(cbPlayer3->ItemIndex() + 1));
-    for (const FigureField& f : figureFields())
-        image.LongToByte(q + f.offset, f.edit->Value());
+    WriteCityOwner(image, q, static_cast<uint8_t>(cbPlayer3->ItemIndex() + 1));
+    CityFigureValues values{};
+    const auto edits = figureEdits();
+    for (size_t f = 0; f < edits.size(); ++f)
+        values[f] = edits[f]->Value();
+    WriteCityFigures(image, q, values);
 }
 
 void TfrmMain::cbPlayer2Change()

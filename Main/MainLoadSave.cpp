@@ -4,8 +4,8 @@
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
-#include "RecordScan.h"
 #include "SaveDocument.h"
+#include "SavegameFile.h"
 #include "SpinEdit.h"
 #include "TextControl.h"
 #include "Calendar.h"
@@ -62,12 +62,12 @@ void TfrmMain::btnLoadClick()
     SaveDocument& d = doc_;
     const QString iniFile = SaveDirFile();
 
-    // 1-2: the remembered folder
+    // The remembered folder, if a savegame was ever chosen
     const bool remembered = QFileInfo::exists(iniFile);
     if (remembered)
         d.SaveDir = readFirstLine(iniFile).toStdString();
 
-    // 3-4: the open dialog
+    // Ask for the savegame; cancelling changes nothing
     OpenDialog1->setDirectory(openDialogFolder(d.SaveDir));
     OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
     if (OpenDialog1->exec() != QDialog::Accepted)
@@ -78,23 +78,19 @@ void TfrmMain::btnLoadClick()
     const QString fileName = chosen.first();
     const std::string path = fileName.toStdString();
 
-    // 5: the first savegame chosen names the folder for good
+    // The first savegame chosen names the folder for good
     if (!remembered) {
         const qsizetype slash = fileName.lastIndexOf(u'/');
         d.SaveDir = slash < 0 ? std::string() : fileName.left(slash + 1).toStdString();
         writeOneLine(iniFile, QString::fromStdString(d.SaveDir));
     }
 
-    // 6-7: the protect test
-    if (ReadFileByte(path, FlagsOffset) & ProtectedFlag) {
+    // A protected file is refused before a byte of it reaches the image; a loaded one is from
+    // here on the file that save writes.
+    if (LoadSavegame(d, path) == LoadResult::Protected) {
         ShowMessage(this, QStringLiteral("This file has been protected"));
         return;
     }
-
-    // 8: from here on this file is the one that save writes
-    ReadImage(d.Image, path);
-    d.LoadedFile = path;
-
     ShowLoadedDocument(fileName);
 }
 
@@ -102,19 +98,9 @@ void TfrmMain::ShowLoadedDocument(const QString& fileName)
 {
     SaveDocument& d = doc_;
 
-    // 9
     SetCaption(lblFilesize, QStringLiteral("File size in bytes: ") + QString::number(d.Image.SaveSize));
     SetCaption(lblFileName, fileName);
 
-    // 10: turn and year as stored; the edit clamps what it shows
-    d.CurTurn = static_cast<int16_t>(d.Image.ByteToInt(TurnOffset));
-    d.CurYear = static_cast<int16_t>(d.Image.ByteToInt(YearOffset));
-    seTurn->SetValue(d.CurTurn);
-    SetTextIfChanged(edtDate, QString::fromStdString(YearText(d.CurYear)));
-
-    // 11-14: the layout and the scans
-    d.Tables.AdvBase = ComputeAdvBase(d.Image);
-    SetCivName(d.Tables);
     lbCiv->Clear();
     cbPlayer->Clear();
     cbPlayer2->Clear();
@@ -122,7 +108,7 @@ void TfrmMain::ShowLoadedDocument(const QString& fileName)
     // One pass finds both kinds of record: the image is 10 MiB, and a second pass over it costs
     // about as much again. The yields come in file order as the player scan gives them, and the
     // city tables are filled after the last one.
-    ScanRecords(d.Image, d.Tables, [this](int slot, const std::string& name) {
+    ReadLoadedSavegame(d, [this](int slot, const std::string& name) {
         const QString text = QString::fromLatin1(name.data(), qsizetype(name.size()));
         lbCiv->AddRow(text);
         if (slot != 0) {
@@ -132,12 +118,17 @@ void TfrmMain::ShowLoadedDocument(const QString& fileName)
         }
     });
 
+    // Turn and year as stored; the edit clamps what it shows
+    seTurn->SetValue(d.CurTurn);
+    SetTextIfChanged(edtDate, QString::fromStdString(YearText(d.CurYear)));
+
     refreshAfterLoad();
 }
 
 void TfrmMain::refreshAfterLoad()
 {
-    // 15-19, in this order: the pages depend on one another's state.
+    // First player on the Advances page, its cities on the Cities page, then its advances: in
+    // this order, because the pages depend on one another's state.
     cbPlayer->SelectItem(0);
     cbPlayer2->SetText(cbPlayer2->ItemText(0));
     applyPlayerBitRule();
@@ -159,8 +150,5 @@ void TfrmMain::btnSaveClick()
         ShowMessage(this, QStringLiteral("No savegame is loaded, so nothing was saved"));
         return;
     }
-    d.Image.SetByteAt(FlagsOffset, d.Image.ByteAt(FlagsOffset) | EditedFlag);
-    d.Image.IntToByte(TurnOffset, static_cast<int16_t>(d.CurTurn));
-    d.Image.IntToByte(YearOffset, static_cast<int16_t>(d.CurYear));
-    WriteImage(d.Image, d.LoadedFile);
+    SaveSavegame(d);
 }

@@ -51,7 +51,7 @@ SaveImage::SaveImage()
 SaveImage::SaveImage(const SaveImage& other)
     : SaveImage()
 {
-    std::memcpy(SaveBuf.data(), other.SaveBuf.data(), SaveBuf.size());
+    std::memcpy(writable(0), other.SaveBuf.data(), SaveBuf.size());
     SaveSize = other.SaveSize;
     written_ = SaveBufCapacity;  // the copy's bytes are all set, whatever they are
 }
@@ -100,7 +100,7 @@ void SaveImage::LongToByte(Offset offset, int32_t value)
         throw FieldOutsideImage(offset, 4);
     noteWrite(int64_t{offset} + 4);
     const auto bits = static_cast<uint32_t>(value);
-    uint8_t* b = &SaveBuf[static_cast<size_t>(offset)];
+    uint8_t* b = writable(offset);
     b[0] = static_cast<uint8_t>(bits);
     b[1] = static_cast<uint8_t>(bits >> 8);
     b[2] = static_cast<uint8_t>(bits >> 16);
@@ -113,7 +113,7 @@ void SaveImage::IntToByte(Offset offset, int16_t value)
         throw FieldOutsideImage(offset, 2);
     noteWrite(int64_t{offset} + 2);
     const auto bits = static_cast<uint16_t>(value);
-    uint8_t* b = &SaveBuf[static_cast<size_t>(offset)];
+    uint8_t* b = writable(offset);
     b[0] = static_cast<uint8_t>(bits);
     b[1] = static_cast<uint8_t>(bits >> 8);
 }
@@ -130,7 +130,7 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
     if (!InImage(offset, 1))
         throw FieldOutsideImage(offset, 1);
     noteWrite(int64_t{offset} + 1);
-    SaveBuf[static_cast<size_t>(offset)] = value;
+    *writable(offset) = value;
 }
 
 void ReadImage(SaveImage& image, const std::string& fileName)

@@ -39,7 +39,9 @@ struct SaveImage {
     SaveImage(const SaveImage& other);  // copies the whole image, tail included
     SaveImage& operator=(const SaveImage&) = delete;
 
-    std::span<uint8_t> SaveBuf;  // the image: SaveBufCapacity bytes
+    // The image, SaveBufCapacity bytes, for reading. Only ReadImage and the field operations below
+    // write it.
+    std::span<const uint8_t> SaveBuf;
     int32_t SaveSize = 0;        // bytes the last successful load read
 
     // True when the `width` bytes from `offset` lie inside the capacity / inside the loaded bytes.
@@ -59,12 +61,12 @@ struct SaveImage {
 private:
     friend void ReadImage(SaveImage& image, const std::string& fileName);
     void noteWrite(int64_t end) { written_ = std::max<int64_t>(written_, end); }
+    uint8_t* writable(Offset offset) { return buffers_[current_]->data() + offset; }
 
     Bytes* buffers_[2];
     int current_ = 0;
     // One past the last byte that a load or a field write has ever set: beyond it both buffers are
-    // zero, so a shorter load need carry over only the bytes below it. Bytes put straight into
-    // SaveBuf (rather than through the field operations) past the loaded ones are not carried over.
+    // zero, so a shorter load need carry over only the bytes below it.
     int64_t written_ = 0;
 };
 

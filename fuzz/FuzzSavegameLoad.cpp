@@ -1,10 +1,13 @@
-// libFuzzer target: arbitrary bytes as a savegame. Runs what a load runs on them, then what the
-// Advances and Cities pages read and write, and checks that nothing strays outside the loaded bytes
-// and that a save with no edits gives back every byte it was given.
+// libFuzzer target: arbitrary bytes as a savegame. Loads them from a file as the editor does, then
+// runs what the Advances and Cities pages read and write, and checks that nothing strays outside
+// the loaded bytes and that a save with no edits gives back every byte it was given.
+#include "AdvanceBits.h"
 #include "Calendar.h"
+#include "CityFigures.h"
 #include "SaveDocument.h"
 #include "SaveImage.h"
-#include "RecordScan.h"
+#include "SaveStamp.h"
+#include "SavegameFile.h"
 
 #include <sanitizer/asan_interface.h>
 
@@ -18,13 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include <unistd.h>
 
-// The twelve figure fields of a city, as the Cities page reads and writes them.
-constexpr std::array<int, 12> CityFigureFields{
-    CityCultureField, CityFoodTotalField, CityProductTotalField, CityCommTotalField,
-    CityFoodUseField, CityFoodStoreField, CityProductWasteField, CityProductEffField,
-    CityCorruptField, CityHappyField, CityResearchField, CityIncomeField};
+namespace {
 
 // The word between production efficiency and happiness, which the editor never reads or writes.
 constexpr int CityUntouchedField = CityProductEffField + 4;
@@ -48,11 +47,9 @@ void check(bool ok, const char* what)
 SaveDocument& document()
 {
     static auto* doc = [] {
-        auto* d = new SaveDocument;
-        // From the start every byte past the file is out of bounds for the scans and the pages:
-        // a read there is reported by AddressSanitizer at the instruction that makes it.
-        ASAN_POISON_MEMORY_REGION(d->Image.SaveBuf.data() + FencedFrom, SaveBufCapacity - FencedFrom);
-        return d;
+        // Every byte past the file is out of bounds for the scans and the pages: a read there is
+        // reported by AddressSanitizer at the instruction that makes it (see fenceOff).
+        return new SaveDocument;
     }();
     return *doc;
 }
@@ -61,15 +58,6 @@ SaveDocument& document()
 bool imageIs(const SaveImage& image, const uint8_t* expected, size_t size)
 {
     return std::memcmp(image.SaveBuf.data(), expected, size) == 0;
-}
-
-// The bits the Advances page works on for item `item` of the player box (-1: no item).
-int32_t playerMask(int item)
-{
-    uint32_t mask = 1;
-    for (int i = 0; i < item + 1 && mask != 0; ++i)
-        mask <<= 1;
-    return static_cast<int32_t>(mask);
 }
 
 // Bytes [0, size) equal `expected` everywhere but in [skipFrom, skipEnd).
@@ -83,7 +71,7 @@ bool imageIsOutside(const SaveImage& image, const uint8_t* expected, size_t size
 
 void runAdvancesPage(SaveDocument& d, int playerItems, const uint8_t* loaded, size_t size)
 {
-    if (!AdvancesInFile(d.Image, d.Tables.AdvBase))
+    if (!ReadAdvanceWords(d.Image, d.Tables.AdvBase, d.AdvValue))
         return;  // the page shows no words and stores none
     const int64_t first = AdvWordOffset(d.Tables.AdvBase, 1);
     const int64_t end = AdvWordOffset(d.Tables.AdvBase, AdvanceCount) + AdvanceWordBytes;
@@ -97,34 +85,27 @@ void runAdvancesPage(SaveDocument& d, int playerItems, const uint8_t* loaded, si
     for (const int item : items) {
         if (item >= playerItems)
             continue;
-        const int32_t mask = playerMask(item);
-        const int32_t maskInv = ~mask;
-        for (int i = 1; i <= AdvanceCount; ++i)
-            d.AdvValue[i] = d.Image.ByteToLong(static_cast<Offset>(AdvWordOffset(d.Tables.AdvBase, i)));
+        const int32_t mask = PlayerBitOfItem(item);
+        check(ReadAdvanceWords(d.Image, d.Tables.AdvBase, d.AdvValue), "advance words vanished");
 
         // Ticks as shown, stored unchanged: not a byte moves.
-        for (int i = 1; i <= AdvanceCount; ++i) {
-            int32_t word = d.AdvValue[i];
-            if ((mask & word) == mask)
-                word |= mask;
-            else
-                word &= maskInv;
-            check(word == d.AdvValue[i], "storing the shown ticks changed an advance word");
-            d.Image.LongToByte(static_cast<Offset>(AdvWordOffset(d.Tables.AdvBase, i)), word);
-        }
+        AdvanceWords words = d.AdvValue;
+        for (int i = 1; i <= AdvanceCount; ++i)
+            SetAdvanceBit(words[i], mask, KnowsAdvance(words[i], mask));
+        check(words == d.AdvValue, "storing the shown ticks changed an advance word");
+        check(WriteAdvanceWords(d.Image, d.Tables.AdvBase, words), "advance words not written");
         check(imageIs(d.Image, loaded, size), "storing the shown ticks changed the image");
 
         // Select all, then clear all: nothing outside the 82 words changes.
         for (const bool ticked : {true, false}) {
-            for (int i = 1; i <= AdvanceCount; ++i) {
-                const int32_t word = ticked ? (d.AdvValue[i] | mask) : (d.AdvValue[i] & maskInv);
-                d.Image.LongToByte(static_cast<Offset>(AdvWordOffset(d.Tables.AdvBase, i)), word);
-            }
+            words = d.AdvValue;
+            for (int i = 1; i <= AdvanceCount; ++i)
+                SetAdvanceBit(words[i], mask, ticked);
+            WriteAdvanceWords(d.Image, d.Tables.AdvBase, words);
             check(imageIsOutside(d.Image, loaded, size, first, end),
                   "an advance update changed a byte outside the advance words");
         }
-        for (int i = 1; i <= AdvanceCount; ++i)
-            d.Image.LongToByte(static_cast<Offset>(AdvWordOffset(d.Tables.AdvBase, i)), d.AdvValue[i]);
+        WriteAdvanceWords(d.Image, d.Tables.AdvBase, d.AdvValue);
         check(imageIs(d.Image, loaded, size), "restoring the advance words did not restore the image");
     }
 }
@@ -152,29 +133,27 @@ void runCitiesPage(SaveDocument& d, int playerItems, const uint8_t* loaded, size
         const bool compareAll = k < FullyCompared || k >= t.CityCount - FullyCompared;
 
         // Shown, then stored as shown: the image must not change.
-        const uint8_t ownerByte = d.Image.ByteAt(q + CityOwnerField);
-        std::array<int32_t, CityFigureFields.size()> figures{};
-        for (size_t f = 0; f < CityFigureFields.size(); ++f)
-            figures[f] = d.Image.ByteToLong(q + CityFigureFields[f]);
-        d.Image.SetByteAt(q + CityOwnerField, ownerByte);
-        for (size_t f = 0; f < CityFigureFields.size(); ++f)
-            d.Image.LongToByte(q + CityFigureFields[f], figures[f]);
+        const uint8_t ownerByte = ReadCityOwner(d.Image, q);
+        const CityFigureValues figures = ReadCityFigures(d.Image, q);
+        WriteCityOwner(d.Image, q, ownerByte);
+        WriteCityFigures(d.Image, q, figures);
         if (compareAll)
             check(imageIs(d.Image, loaded, size), "storing a city as shown changed the image");
 
         // Other values stored: only the city's own fields may change; then put back.
-        d.Image.SetByteAt(q + CityOwnerField, static_cast<uint8_t>(~ownerByte));
-        for (size_t f = 0; f < CityFigureFields.size(); ++f)
-            d.Image.LongToByte(q + CityFigureFields[f], ~figures[f]);
+        WriteCityOwner(d.Image, q, static_cast<uint8_t>(~ownerByte));
+        CityFigureValues others = figures;
+        for (int32_t& figure : others)
+            figure = ~figure;
+        WriteCityFigures(d.Image, q, others);
         if (compareAll)
             check(imageIsOutside(d.Image, loaded, size, q + CityRecordFirst, q + CityRecordEnd),
                   "a city update changed a byte outside its record");
         check(std::memcmp(&d.Image.SaveBuf[static_cast<size_t>(q + CityUntouchedField)], loaded + q + CityUntouchedField,
                           sizeof(int32_t)) == 0,
               "a city update touched the word the editor leaves alone");
-        d.Image.SetByteAt(q + CityOwnerField, ownerByte);
-        for (size_t f = 0; f < CityFigureFields.size(); ++f)
-            d.Image.LongToByte(q + CityFigureFields[f], figures[f]);
+        WriteCityOwner(d.Image, q, ownerByte);
+        WriteCityFigures(d.Image, q, figures);
     }
     check(imageIs(d.Image, loaded, size), "restoring the cities did not restore the image");
 }
@@ -210,62 +189,87 @@ void checkCities(const SaveDocument& d)
 // Save with no edits: marker bit, turn and year as read, then the SaveSize bytes go to the file.
 void runSave(SaveDocument& d, const uint8_t* loaded, size_t size)
 {
-    d.Image.SetByteAt(FlagsOffset, d.Image.ByteAt(FlagsOffset) | EditedFlag);
-    d.Image.IntToByte(TurnOffset, static_cast<int16_t>(d.CurTurn));
-    d.Image.IntToByte(YearOffset, static_cast<int16_t>(d.CurYear));
+    StampForSave(d.Image, {d.CurTurn, d.CurYear});
     check(imageIsOutside(d.Image, loaded, size, FlagsOffset, FlagsOffset + 1),
           "a save with no edits changed a byte other than the marker bit");
     if (size > static_cast<size_t>(FlagsOffset))
         check(d.Image.SaveBuf[FlagsOffset] == (loaded[FlagsOffset] | EditedFlag), "a save set other flag bits");
 }
 
+// The file the input is loaded from, one per fuzzing process.
+const std::string& inputFile()
+{
+    static const std::string path = [] {
+        std::string name = "/tmp/quorvane-fuzz-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+            finding("cannot make the input file");
+        close(fd);
+        return name;
+    }();
+    static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
+    (void)removedAtExit;
+    return path;
+}
+
+void writeInput(const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(inputFile().c_str(), "wb");
+    const bool written = file && (size == 0 || std::fwrite(data, 1, size, file) == size);
+    if (!file || std::fclose(file) != 0 || !written)
+        finding("cannot write the input file");
+}
+
+// Poisons the image past the loaded bytes (from FencedFrom on), or lifts that again. The load reads
+// into the image's spare buffer and swaps, so only the current one is ever fenced off, and it is
+// opened before the next load, which reads into the other one and may carry the tail over.
+void fenceOff(const SaveImage& image, bool poison)
+{
+    const int64_t from = std::max<int64_t>(image.SaveSize, FencedFrom);
+    const auto* start = image.SaveBuf.data() + from;
+    const auto bytes = static_cast<size_t>(SaveBufCapacity - from);
+    if (poison)
+        ASAN_POISON_MEMORY_REGION(start, bytes);
+    else
+        ASAN_UNPOISON_MEMORY_REGION(start, bytes);
+}
+
 void runLoad(const uint8_t* data, size_t size)
 {
-    // The size limit: a larger file is refused before anything is read.
+    // The load refuses a larger file with a FileError before it reads a byte.
     if (size > static_cast<size_t>(SaveBufCapacity))
-        return;
-    // The protect test reads byte 777 of the file, or 0 when the file is shorter.
-    const uint8_t flags = size > static_cast<size_t>(FlagsOffset) ? data[FlagsOffset] : 0;
-    if (flags & ProtectedFlag)
         return;
 
     SaveDocument& d = document();
-    SaveImage& image = d.Image;
-    const int32_t previous = image.SaveSize;
-    const auto n = static_cast<int32_t>(size);
-    if (n > FencedFrom)
-        ASAN_UNPOISON_MEMORY_REGION(image.SaveBuf.data() + FencedFrom, static_cast<size_t>(n - FencedFrom));
-    if (size > 0)
-        std::memcpy(image.SaveBuf.data(), data, size);
-    // What an earlier, longer file left below the fence would make the run depend on input order.
-    if (previous > n && n < FencedFrom)
-        std::memset(image.SaveBuf.data() + n, 0, static_cast<size_t>(std::min(previous, FencedFrom) - n));
-    image.SaveSize = n;
+    fenceOff(d.Image, false);
+    // What an earlier, longer file left in the fixed fields would make the run depend on input order.
+    for (Offset o = 0; o < FencedFrom; ++o)
+        d.Image.SetByteAt(o, 0);
+    writeInput(data, size);
+    const LoadResult result = LoadSavegame(d, inputFile());
+    const bool protectedFile = size > static_cast<size_t>(FlagsOffset) && (data[FlagsOffset] & ProtectedFlag);
+    check((result == LoadResult::Protected) == protectedFile, "the protect test disagrees with byte 777");
+    if (result == LoadResult::Protected)
+        return;
+    check(d.Image.SaveSize == static_cast<int32_t>(size) && (size == 0 || imageIs(d.Image, data, size)),
+          "the load lost bytes");
+    fenceOff(d.Image, true);
 
-    d.CurTurn = static_cast<int16_t>(image.ByteToInt(TurnOffset));
-    d.CurYear = static_cast<int16_t>(image.ByteToInt(YearOffset));
-    const std::string yearText = YearText(d.CurYear);
-    check(!yearText.empty(), "no year text");
-
-    d.Tables.AdvBase = ComputeAdvBase(image);
-    SetCivName(d.Tables);
+    // The load's own pass over the records.
     std::vector<std::pair<int, std::string>> yielded;
     int playerItems = 0;
-    GetPlayer(image, d.Tables, [&](int slot, const std::string& name) {
+    ReadLoadedSavegame(d, [&](int slot, const std::string& name) {
         yielded.emplace_back(slot, name);
         if (slot != 0)
             ++playerItems;
     });
+    check(!YearText(d.CurYear).empty(), "no year text");
     checkPlayers(d, yielded);
-    getCityAdd(image, d.Tables);
     checkCities(d);
 
     runAdvancesPage(d, playerItems, data, size);
     runCitiesPage(d, playerItems, data, size);
     runSave(d, data, size);
-
-    if (n > FencedFrom)
-        ASAN_POISON_MEMORY_REGION(image.SaveBuf.data() + FencedFrom, static_cast<size_t>(n - FencedFrom));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ImagePlanting.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"
 
@@ -23,8 +24,10 @@ using Bytes = std::vector<uint8_t>;
 // Every byte differs from its neighbours, so a write that strays onto one is seen.
 void fillPattern(SaveImage& image)
 {
-    for (size_t i = 0; i < image.SaveBuf.size(); ++i)
-        image.SaveBuf[i] = static_cast<uint8_t>(i * 131 + 7);
+    Bytes pattern(image.SaveBuf.size());
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>(i * 131 + 7);
+    PlantBytes(image, 0, pattern);
 }
 
 std::unique_ptr<SaveImage> patternImage()
@@ -147,7 +150,7 @@ TEST_P(FieldLayout, LittleEndianTwosComplementBothWays)
     EXPECT_EQ(hex(bytesAt(*image, offset, c.width)), hex(c.stored));
 
     auto fresh = std::make_unique<SaveImage>();
-    std::memcpy(fresh->SaveBuf.data() + offset, c.stored.data(), c.stored.size());
+    PlantBytes(*fresh, offset, c.stored);
     if (c.width == 4)
         EXPECT_EQ(fresh->ByteToLong(offset), c.value);
     else
@@ -171,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FieldLayout, testing::Values(
 TEST(IntField, ReadsTheHighHalfAsUnsigned)
 {
     auto image = std::make_unique<SaveImage>();
-    image->SaveBuf[10] = 0x60;
-    image->SaveBuf[11] = 0xF0;
+    PlantBytes(*image, 10, Bytes{0x60, 0xF0});
     EXPECT_EQ(image->ByteToInt(10), 61536);
     EXPECT_EQ(static_cast<int16_t>(image->ByteToInt(10)), -4000);
 }
@@ -372,7 +374,7 @@ TEST_F(Transfer, FileOfExactlyTheCapacityLoads)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(SaveBufCapacity));  // sparse: reads as zeros
     file.close();
-    image->SaveBuf[SaveBufCapacity - 1] = 0xEE;
+    PlantBytes(*image, SaveBufCapacity - 1, Bytes{0xEE});
 
     ReadImage(*image, path.toStdString());
     EXPECT_EQ(image->SaveSize, SaveBufCapacity);

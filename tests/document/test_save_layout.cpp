@@ -1,3 +1,4 @@
+#include "ImagePlanting.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"
 #include "RecordScan.h"
@@ -22,7 +23,7 @@ namespace {
 // fixture's tail past SaveSize, as the stale bytes of an earlier, longer file would be.
 void loadInto(SaveImage& image, const SaveBuilder& save, std::optional<int32_t> fileSize = std::nullopt)
 {
-    std::copy(save.data().begin(), save.data().end(), image.SaveBuf.begin());  // an empty fixture has no data()
+    PlantBytes(image, 0, save.data());
     image.SaveSize = fileSize.value_or(static_cast<int32_t>(save.size()));
 }
 

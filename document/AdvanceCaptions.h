@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 // The names of the 82 advances, by number (index 0 unused). They are the only names the editor
@@ -37,3 +38,9 @@ inline constexpr std::array<AdvanceGroup, 4> AdvanceGroups{{
 
 // "Select All Advances" leaves these four as they are.
 inline constexpr std::array<int, 4> AdvancesNotSelectedByAll{21, 43, 64, 82};
+
+inline bool LeftAloneBySelectAll(int advance)
+{
+    return std::find(AdvancesNotSelectedByAll.begin(), AdvancesNotSelectedByAll.end(), advance)
+        != AdvancesNotSelectedByAll.end();
+}

@@ -1,0 +1,47 @@
+#include "AdvanceBits.h"
+
+#include "SaveTables.h"
+
+int32_t PlayerBitOfItem(int item)
+{
+    uint32_t mask = 1;
+    for (int i = 0; i < item + 1 && mask != 0; ++i)
+        mask <<= 1;
+    return static_cast<int32_t>(mask);
+}
+
+int32_t PlayerBitOfSlot(int slot)
+{
+    return PlayerBitOfItem(slot - 1);
+}
+
+bool KnowsAdvance(int32_t word, int32_t mask)
+{
+    return (mask & word) == mask;
+}
+
+void SetAdvanceBit(int32_t& word, int32_t mask, bool known)
+{
+    if (known)
+        word |= mask;
+    else
+        word &= ~mask;
+}
+
+bool ReadAdvanceWords(const SaveImage& image, int32_t advBase, AdvanceWords& words)
+{
+    if (!AdvancesInFile(image, advBase))
+        return false;
+    for (int i = 1; i <= AdvanceCount; ++i)
+        words[static_cast<size_t>(i)] = image.ByteToLong(static_cast<Offset>(AdvWordOffset(advBase, i)));
+    return true;
+}
+
+bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& words)
+{
+    if (!AdvancesInFile(image, advBase))
+        return false;
+    for (int i = 1; i <= AdvanceCount; ++i)
+        image.LongToByte(static_cast<Offset>(AdvWordOffset(advBase, i)), words[static_cast<size_t>(i)]);
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SaveImage.h"
+#include "SaveLayout.h"
+
+#include <array>
+#include <cstdint>
+
+// The 82 advance words: bit s of word i says whether the player of slot s knows advance i.
+
+// Words by advance number; slots 1..82 are used, the rest are never touched.
+using AdvanceWords = std::array<int32_t, 101>;
+
+// The bit of item `item` of a player box: item k stands for bit k + 1, no selection (-1) for
+// bit 0, and a bit shifted past bit 31 is lost (0).
+int32_t PlayerBitOfItem(int item);
+
+// The bit of player slot 0..31.
+int32_t PlayerBitOfSlot(int slot);
+
+// True when every bit of `mask` is set in `word`.
+bool KnowsAdvance(int32_t word, int32_t mask);
+
+// Sets or clears the bits of `mask` in `word`; the other bits stay.
+void SetAdvanceBit(int32_t& word, int32_t mask, bool known);
+
+// Reads words 1..82 at advBase + 4 * i. False, leaving `words` as they were, when the words do
+// not all lie inside the loaded bytes: words outside them are not this savegame's.
+bool ReadAdvanceWords(const SaveImage& image, int32_t advBase, AdvanceWords& words);
+
+// Writes words 1..82 back; false, writing nothing, when they do not all lie inside the loaded bytes.
+bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& words);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RecordScan.h"
+#include "SaveDocument.h"
+#include "SaveTables.h"
+#include "TurnYearFields.h"
+
+#include <string>
+
+// Loading a savegame into the document and saving it back: the one way for the window and for
+// the command-line tool.
+
+enum class LoadResult { Loaded, Protected };
+
+// Refuses a protected file (nothing changes then); otherwise reads the whole file into the image,
+// and from then on it is the file that SaveSavegame writes. Throws FileError; a failed read
+// leaves the document as it was.
+LoadResult LoadSavegame(SaveDocument& document, const std::string& fileName);
+
+// What a load reads from the image once it is in: the turn and the year (also as the current
+// ones a save writes), AdvBase, the civilization names, and the player and city records in one
+// pass. yield(slot, name) is called for every player record in play, in file order.
+template <typename Yield>
+void ReadLoadedSavegame(SaveDocument& document, Yield&& yield)
+{
+    const TurnAndYear stored = ReadTurnAndYear(document.Image);
+    document.CurTurn = stored.turn;
+    document.CurYear = stored.year;
+    document.Tables.AdvBase = ComputeAdvBase(document.Image);
+    SetCivName(document.Tables);
+    ScanRecords(document.Image, document.Tables, yield);
+}
+
+// Stamps the image for a save (marker bit, CurTurn, CurYear) and writes it over the loaded file,
+// atomically. Throws std::logic_error when no file is loaded, FileError when the write fails.
+void SaveSavegame(SaveDocument& document);
