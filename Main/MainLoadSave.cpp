@@ -9,44 +9,20 @@
 #include "SpinEdit.h"
 #include "TextControl.h"
 #include "Calendar.h"
+#include "SaveDirFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
+
+#include <filesystem>
 
 namespace {
 
-[[noreturn]] void fileFailure(const char* what, const QString& fileName, const QString& reason)
+// The name as the document's file functions take it.
+std::filesystem::path toPath(const QString& fileName)
 {
-    throw FileError(std::string(what) + " " + fileName.toStdString() + ": " + reason.toStdString());
-}
-
-QString readFirstLine(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        fileFailure("Cannot read", fileName, file.errorString());
-    const QByteArray line = file.readLine();
-    if (line.isEmpty() && file.error() != QFileDevice::NoError)
-        fileFailure("Cannot read", fileName, file.errorString());
-    return QString::fromUtf8(line).remove(u'\n').remove(u'\r');
-}
-
-void writeOneLine(const QString& fileName, const QString& line)
-{
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
-        fileFailure("Cannot create", folder, QStringLiteral("the folder cannot be made"));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        fileFailure("Cannot write", fileName, file.errorString());
-    const QByteArray bytes = line.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fileFailure("Cannot write", fileName, file.errorString());
+    return std::filesystem::path(fileName.toStdU16String());
 }
 
 } // namespace
@@ -54,12 +30,12 @@ void writeOneLine(const QString& fileName, const QString& line)
 void TfrmMain::btnLoadClick()
 {
     SaveDocument& d = doc_;
-    const QString iniFile = SaveDirFile();
+    const std::filesystem::path iniFile = toPath(SaveDirFile());
 
     // 1-2: the remembered folder
-    const bool remembered = QFileInfo::exists(iniFile);
+    const bool remembered = SaveDirFileExists(iniFile);
     if (remembered)
-        d.SaveDir = readFirstLine(iniFile).toStdString();
+        d.SaveDir = ReadSaveDirFile(iniFile);
 
     // 3-4: the open dialog
     OpenDialog1->setDirectory(QString::fromStdString(d.SaveDir));
@@ -70,13 +46,13 @@ void TfrmMain::btnLoadClick()
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     const QString fileName = chosen.first();
-    const std::string path = fileName.toStdString();
+    const std::filesystem::path path = toPath(fileName);
 
     // 5: the first savegame chosen names the folder for good
     if (!remembered) {
         const qsizetype slash = fileName.lastIndexOf(u'/');
         d.SaveDir = slash < 0 ? std::string() : fileName.left(slash + 1).toStdString();
-        writeOneLine(iniFile, QString::fromStdString(d.SaveDir));
+        WriteSaveDirFile(iniFile, d.SaveDir);
     }
 
     // 6-7: the protect test
@@ -86,7 +62,7 @@ void TfrmMain::btnLoadClick()
     }
 
     // 8: from here on this file is the one that save writes
-    ReadImage(d.Image, path);
+    d.LoadedIdentity = ReadImage(d.Image, path);
     d.LoadedFile = path;
 
     ShowLoadedDocument(fileName);
@@ -156,5 +132,6 @@ void TfrmMain::btnSaveClick()
     d.Image.SetByteAt(FlagsOffset, d.Image.ByteAt(FlagsOffset) | EditedFlag);
     d.Image.IntToByte(TurnOffset, static_cast<int16_t>(d.CurTurn));
     d.Image.IntToByte(YearOffset, static_cast<int16_t>(d.CurYear));
-    WriteImage(d.Image, d.LoadedFile);
+    // Refused when the file is no longer the one loaded; after a save ours is the one to compare.
+    d.LoadedIdentity = WriteImage(d.Image, d.LoadedFile, d.LoadedIdentity);
 }
