@@ -133,5 +133,5 @@ void TfrmMain::btnSaveClick()
     d.Image.IntToByte(TurnOffset, static_cast<int16_t>(d.CurTurn));
     d.Image.IntToByte(YearOffset, static_cast<int16_t>(d.CurYear));
     // Refused when the file is no longer the one loaded; after a save ours is the one to compare.
-    d.LoadedIdentity = WriteImage(d.Image, d.LoadedFile, d.LoadedIdentity);
+    WriteImage(d.Image, d.LoadedFile, d.LoadedIdentity);
 }

@@ -260,7 +260,8 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
 }
 
 // Puts the kept bytes back after a failed write in place; the reason when that fails too.
-std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept, int64_t touched, int64_t sizeNow)
+std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept, int64_t touched, int64_t sizeNow,
+                                   FileIdentity& restored)
 {
     try {
         // Only the bytes the failed write reached need to go back (past a size limit none did).
@@ -269,6 +270,7 @@ std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept
         if (sizeNow != int64_t(kept.size()))
             file.Truncate(int64_t(kept.size()));
         file.Flush();
+        restored = file.Facts().identity;
         file.Close();
         return std::nullopt;
     } catch (const std::system_error& e) {
@@ -278,8 +280,9 @@ std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept
 
 // The way that keeps the file itself (its links, owner, mode, attributes): its bytes go to `spare`,
 // then the image over them; any failure writes the kept bytes back.
-FileIdentity writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
-                          const FileFacts& expected, const std::string& name)
+// `identity` becomes the file's as written, or as put back: either way the file the document holds.
+void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
+                  const FileFacts& expected, const std::string& name, std::optional<FileIdentity>& identity)
 {
     std::optional<OpenFile> opened;
     FileFacts facts;
@@ -313,9 +316,9 @@ FileIdentity writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spa
             sizeNow = int64_t(bytes.size());
         }
         opened->Flush();
-        const FileIdentity written = opened->Facts().identity;
+        identity = opened->Facts().identity;
         opened->Close();
-        return written;
+        return;
     } catch (const std::system_error& e) {
         sizeNow = std::max<int64_t>(sizeNow, touched);
         std::optional<std::string> restoreFailure;
@@ -323,7 +326,13 @@ FileIdentity writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spa
             // A failed close has released the file: open it again to put the bytes back.
             if (!opened->IsOpen())
                 opened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
-            restoreFailure = restore(*opened, kept, touched, sizeNow);
+            FileIdentity restored;
+            restoreFailure = restore(*opened, kept, touched, sizeNow, restored);
+            // Either way the bytes there are ours now, so a retry of the save is no conflict.
+            if (!restoreFailure)
+                identity = restored;
+            else if (opened->IsOpen())
+                identity = opened->Facts().identity;
         } catch (const std::system_error& again) {
             restoreFailure = again.code().message();
         }
@@ -337,7 +346,7 @@ FileIdentity writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spa
 
 } // namespace
 
-FileIdentity WriteImage(SaveImage& image, const std::filesystem::path& fileName, const std::optional<FileIdentity>& loaded)
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity)
 {
     const std::string name = ShownName(fileName);
     const std::filesystem::path target = resolved(fileName);
@@ -350,21 +359,28 @@ FileIdentity WriteImage(SaveImage& image, const std::filesystem::path& fileName,
     if (facts.kind == FileKind::Directory)
         fail("Cannot write", name, std::system_error(EISDIR, std::generic_category()));
     refuseUnlessRegular(facts, "Cannot write", name);
+    FileIdentity written;
     // A file that is gone holds nothing to lose: it is written anew.
     if (facts.kind == FileKind::Missing) {
-        FileIdentity written;
         replaceAtomically(loadedBytes(image), target, nullptr, name, written);
-        return written;
+        identity = written;
+        return;
     }
-    if (loaded && facts.identity != *loaded)
+    if (identity && facts.identity != *identity)
         throw FileChangedSinceLoad(name);
 
-    if (facts.links == 1 && !IsMountPoint(target)) {
-        FileIdentity written;
-        if (replaceAtomically(loadedBytes(image), target, &facts, name, written) == Replaced::Done)
-            return written;
+    if (facts.links == 1 && !IsMountPoint(target)
+        && replaceAtomically(loadedBytes(image), target, &facts, name, written) == Replaced::Done) {
+        identity = written;
+        return;
     }
-    return writeInPlace(loadedBytes(image), image.spare(), target, facts, name);
+    writeInPlace(loadedBytes(image), image.spare(), target, facts, name, identity);
+}
+
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName)
+{
+    std::optional<FileIdentity> unchecked;
+    WriteImage(image, fileName, unchecked);
 }
 
 uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset)

@@ -72,8 +72,8 @@ struct SaveImage {
 
 private:
     friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
-    friend FileIdentity WriteImage(SaveImage& image, const std::filesystem::path& fileName,
-                                   const std::optional<FileIdentity>& loaded);
+    friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
+                           std::optional<FileIdentity>& identity);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
     void noteWrite(int64_t end) { written_ = std::max<int64_t>(written_, end); }
 
@@ -93,10 +93,11 @@ private:
 // than the capacity is refused before anything is read.
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
 
-// Replaces the file's bytes with exactly SaveSize bytes of the image and returns the identity of the
-// file written, which a next save compares with. When `loaded` is given and a file is there that is
-// not the loaded one (another inode, size or modification time), nothing is written and
-// FileChangedSinceLoad is thrown. A file that is gone is written anew.
+// Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
+// was loaded: when a file is there that is not that one (another inode, size or modification time),
+// nothing is written and FileChangedSinceLoad is thrown. A file that is gone is written anew. On
+// success `identity` becomes the file as written, and after a failed write in place whose earlier
+// bytes were put back, the file as restored, so that the next save compares with what is there.
 //
 // Where owner, group, mode and extended attributes can all be carried over, a temporary file beside
 // the original is written, flushed and renamed over it, so a failure leaves the original untouched.
@@ -104,8 +105,9 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
 // new file, a file that is a mount point of its own) the file is written in place: its bytes are
 // kept aside in the spare buffer first and written back if any step fails. Throws FileError, whose
 // message then says whether the earlier bytes were put back. Symbolic links are followed.
-FileIdentity WriteImage(SaveImage& image, const std::filesystem::path& fileName,
-                        const std::optional<FileIdentity>& loaded = std::nullopt);
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity);
+// The same without a check against the loaded file.
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName);
 
 // The byte at `offset` of a file, or 0 when the file is too short to hold it. Throws FileError
 // when the file cannot be opened or read, or is not a regular file.
