@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -44,7 +45,8 @@ std::string ReadSaveDirFile(const std::filesystem::path& fileName)
         fail("Cannot read", fileName, e.code().message());
     }
     std::string line(bytes.begin(), bytes.begin() + got);
-    if (const size_t end = line.find('\n'); end != std::string::npos)
+    // No folder name holds a NUL byte: a line ends there too (the zeros of a sparse file).
+    if (const size_t end = line.find_first_of(std::string_view("\n\0", 2)); end != std::string::npos)
         line.resize(end);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
