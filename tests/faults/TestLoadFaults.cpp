@@ -17,8 +17,19 @@
 
 #include <cstring>
 
+#include <fstream>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANE_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -58,7 +69,52 @@ private slots:
     void notASavegameIsRefusedBeforeAnyRead();
     void rememberedFolderFileThatIsAFifo();
     void hugeRememberedFolderFileIsReadToItsFirstLineOnly();
+    void outOfMemoryShowsTheErrorBox();
 };
+
+namespace {
+
+// The address space the process has mapped now, in bytes.
+rlim_t mappedNow()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            rlim_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestLoadFaults::outOfMemoryShowsTheErrorBox()
+{
+#ifdef QUORVANE_UNDER_ASAN
+    QSKIP("AddressSanitizer needs far more address space than any limit this test sets");
+#endif
+    // A malformed savegame that is nothing but player records: every one becomes a row in four lists.
+    QTemporaryDir dir;
+    SaveBuilder b(SaveBufCapacity, 0);
+    for (int64_t p = 2000; p + 13 < SaveBufCapacity; p += 13)
+        b.player(p, 1, 1);
+    const QString path = b.writeTo(dir.path(), QStringLiteral("rows.SAV"));
+
+    const ChildReport child = RunInChild([&]() -> QString {
+        EditorUnderTest w;
+        const rlimit lim{mappedNow() + (rlim_t{160} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &lim) != 0)
+            return QStringLiteral("setrlimit failed");
+        w.loadFile(path, 1);
+        return SoleErrorBoxText(w.modals());
+    });
+
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.text, QStringLiteral("Out of memory: the command was stopped."));
+}
 
 void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead_data()
 {
