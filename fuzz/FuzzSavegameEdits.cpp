@@ -2,6 +2,7 @@
 // updates for any player, city updates, turn and year changes, saves and reloads. After every step
 // the image's file bytes, and after every save the bytes on disk, must be what the same steps give
 // on a model: a plain copy of the file's bytes that applies the editing rules by hand.
+#include "FuzzChecks.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SaveImage.h"
@@ -31,18 +32,6 @@ constexpr std::array<int, 12> CityFigureFields{
     CityCultureField, CityFoodTotalField, CityProductTotalField, CityCommTotalField,
     CityFoodUseField, CityFoodStoreField, CityProductWasteField, CityProductEffField,
     CityCorruptField, CityHappyField, CityResearchField, CityIncomeField};
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        finding(what);
-}
 
 const std::filesystem::path& scratchFile()
 {
@@ -208,11 +197,5 @@ void run(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        run(data, size);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "exception: %s\n", e.what());
-        std::abort();
-    }
-    return 0;
+    return RunFuzzInput([&] { run(data, size); });
 }
