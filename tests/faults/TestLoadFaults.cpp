@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,8 @@ private slots:
 namespace {
 
 // The address space the process has mapped now, in bytes.
+constexpr const char* OutOfMemoryReport = "QUORVANE_OOM_REPORT";
+
 rlim_t mappedNow()
 {
     std::ifstream status("/proc/self/status");
@@ -96,6 +99,17 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
 #ifdef QUORVANE_UNDER_ASAN
     QSKIP("AddressSanitizer needs far more address space than any limit this test sets");
 #endif
+    if (qEnvironmentVariableIsSet(OutOfMemoryReport)) {
+        const QString path = qEnvironmentVariable("QUORVANE_OOM_GAME");
+        EditorUnderTest w;
+        const rlimit lim{mappedNow() + (rlim_t{160} << 20), RLIM_INFINITY};
+        QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+        w.loadFile(path, 1);
+        QFile out(qEnvironmentVariable(OutOfMemoryReport));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(SoleErrorBoxText(w.modals()).toUtf8());
+        return;
+    }
     // A malformed savegame that is nothing but player records: every one becomes a row in four lists.
     QTemporaryDir dir;
     SaveBuilder b(SaveBufCapacity, 0);
@@ -103,17 +117,18 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
         b.player(p, 1, 1);
     const QString path = b.writeTo(dir.path(), QStringLiteral("rows.SAV"));
 
-    const ChildReport child = RunInChild([&]() -> QString {
-        EditorUnderTest w;
-        const rlimit lim{mappedNow() + (rlim_t{160} << 20), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &lim) != 0)
-            return QStringLiteral("setrlimit failed");
-        w.loadFile(path, 1);
-        return SoleErrorBoxText(w.modals());
-    });
-
-    QCOMPARE(child.exitCode, 0);
-    QCOMPARE(child.text, QStringLiteral("Out of memory: the command was stopped."));
+    // The limit is set in a fresh run of this test program, which reports the box in a file: a
+    // forked copy of a process whose earlier tests started threads could hang on their locks.
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(OutOfMemoryReport), report);
+    env.insert(QStringLiteral("QUORVANE_OOM_GAME"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("outOfMemoryShowsTheErrorBox")});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(fileText(report), QByteArray("Out of memory: the command was stopped."));
 }
 
 void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead_data()
