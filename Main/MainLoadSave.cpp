@@ -9,44 +9,20 @@
 #include "SpinEdit.h"
 #include "TextControl.h"
 #include "Calendar.h"
+#include "SaveDirFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
+
+#include <filesystem>
 
 namespace {
 
-[[noreturn]] void fileFailure(const char* what, const QString& fileName, const QString& reason)
+// The name as the document's file functions take it.
+std::filesystem::path toPath(const QString& fileName)
 {
-    throw FileError(std::string(what) + " " + fileName.toStdString() + ": " + reason.toStdString());
-}
-
-QString readFirstLine(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        fileFailure("Cannot read", fileName, file.errorString());
-    const QByteArray line = file.readLine();
-    if (line.isEmpty() && file.error() != QFileDevice::NoError)
-        fileFailure("Cannot read", fileName, file.errorString());
-    return QString::fromUtf8(line).remove(u'\n').remove(u'\r');
-}
-
-void writeOneLine(const QString& fileName, const QString& line)
-{
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
-        fileFailure("Cannot create", folder, QStringLiteral("the folder cannot be made"));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        fileFailure("Cannot write", fileName, file.errorString());
-    const QByteArray bytes = line.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fileFailure("Cannot write", fileName, file.errorString());
+    return std::filesystem::path(fileName.toStdU16String());
 }
 
 // Where the open dialog starts: the remembered folder, or the home folder while none is remembered.
@@ -60,12 +36,12 @@ QString openDialogFolder(const std::string& saveDir)
 void TfrmMain::btnLoadClick()
 {
     SaveDocument& d = doc_;
-    const QString iniFile = SaveDirFile();
+    const std::filesystem::path iniFile = toPath(SaveDirFile());
 
     // The remembered folder, if a savegame was ever chosen
-    const bool remembered = QFileInfo::exists(iniFile);
+    const bool remembered = SaveDirFileExists(iniFile);
     if (remembered)
-        d.SaveDir = readFirstLine(iniFile).toStdString();
+        d.SaveDir = ReadSaveDirFile(iniFile);
 
     // Ask for the savegame; cancelling changes nothing
     OpenDialog1->setDirectory(openDialogFolder(d.SaveDir));
@@ -76,13 +52,13 @@ void TfrmMain::btnLoadClick()
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     const QString fileName = chosen.first();
-    const std::string path = fileName.toStdString();
+    const std::filesystem::path path = toPath(fileName);
 
     // The first savegame chosen names the folder for good
     if (!remembered) {
         const qsizetype slash = fileName.lastIndexOf(u'/');
         d.SaveDir = slash < 0 ? std::string() : fileName.left(slash + 1).toStdString();
-        writeOneLine(iniFile, QString::fromStdString(d.SaveDir));
+        WriteSaveDirFile(iniFile, d.SaveDir);
     }
 
     // A protected file is refused before a byte of it reaches the image; a loaded one is from

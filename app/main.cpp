@@ -1,17 +1,16 @@
 // Starts the editor: the application, the one main window, the event loop.
 #include "Main.h"
+#include "FileSystem.h"
 #include "SaveDocument.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 
-#include <csignal>
-
 int main(int argc, char* argv[])
 {
     // A file-size limit must fail the write, so the error box can say so, not kill the editor.
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
 
     // The layout is drawn in pixels at 96 dpi. Qt scales those pixels by the screen's factor; fonts
     // must count points at 96 dpi too, or on a system reporting another logical dpi the text would

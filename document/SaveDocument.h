@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 // All state of the open savegame and of the edits on it, in one place. The program has one
@@ -20,7 +22,8 @@ struct SaveDocument {
     int32_t PlayerMaskInv = 0;
     std::array<int32_t, MaxCities> CityRow{};  // city index shown by each row of the city list
     std::string SaveDir;                       // the folder the open dialog starts in
-    std::string LoadedFile;                    // the file save writes; empty until a load succeeds
+    std::filesystem::path LoadedFile;          // the file save writes; empty until a load succeeds
+    std::optional<FileIdentity> LoadedIdentity;  // that file as loaded (or last saved): a save checks it
 };
 
 // The program's one document, in static storage.

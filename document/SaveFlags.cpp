@@ -11,7 +11,7 @@ bool flagSet(const SaveImage& image, uint8_t flag)
 
 } // namespace
 
-bool IsProtectedFile(const std::string& fileName)
+bool IsProtectedFile(const std::filesystem::path& fileName)
 {
     return (ReadFileByte(fileName, FlagsOffset) & ProtectedFlag) != 0;
 }

@@ -1,13 +1,10 @@
 #include "SaveImage.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -17,22 +14,17 @@ std::string describeField(int64_t offset, int width)
         + " lies outside the savegame image";
 }
 
-QString qPath(const std::string& fileName)
+[[noreturn]] void fail(const char* what, const std::string& name, const std::system_error& error)
 {
-    return QString::fromStdString(fileName);
+    throw FileError(std::string(what) + " " + name + ": " + error.code().message());
 }
 
-[[noreturn]] void fail(const char* what, const std::string& fileName, const QString& reason)
+// Only regular files are savegames; a FIFO would hang the read and a device would load as nothing.
+void refuseUnlessRegular(const FileFacts& facts, const char* what, const std::string& name)
 {
-    throw FileError(std::string(what) + " " + fileName + ": " + reason.toStdString());
-}
-
-// Qt reports some open failures with its own wording; the system's reason is more telling.
-QString openFailure(const QFile& file)
-{
-    if (errno != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return file.errorString();
+    if (facts.kind != FileKind::Regular && facts.kind != FileKind::Missing)
+        throw FileError(std::string(what) + " " + name + ": it is " + DescribeKind(facts.kind)
+                        + ", not a savegame file");
 }
 
 } // namespace
@@ -60,6 +52,18 @@ SaveImage::~SaveImage()
 {
     for (Bytes* buffer : buffers_)
         std::free(buffer);
+}
+
+std::string ShownName(const std::filesystem::path& fileName)
+{
+    const std::u8string text = fileName.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+FileChangedSinceLoad::FileChangedSinceLoad(const std::string& shownName)
+    : FileError("Cannot save " + shownName + ": the file has changed since it was loaded, "
+                "so saving would destroy what was written to it since. Load it again, then make the changes anew")
+{
 }
 
 FieldOutsideImage::FieldOutsideImage(int64_t offset, int width)
@@ -133,79 +137,274 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
     *writable(offset) = value;
 }
 
-void ReadImage(SaveImage& image, const std::string& fileName)
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName)
 {
-    QFile file(qPath(fileName));
-    errno = 0;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        fail("Cannot open", fileName, openFailure(file));
+    const std::string name = ShownName(fileName);
+    std::optional<OpenFile> opened;
+    FileFacts facts;
+    try {
+        refuseUnlessRegular(StatFile(fileName), "Cannot open", name);
+        opened.emplace(OpenFile::Open(fileName, OpenFile::Access::ReadWrite));
+        facts = opened->Facts();
+    } catch (const std::system_error& e) {
+        fail("Cannot open", name, e);
+    }
+    refuseUnlessRegular(facts, "Cannot open", name);  // it may have been replaced meanwhile
+    OpenFile& file = *opened;
 
-    const qint64 size = file.size();
+    const int64_t size = facts.identity.size;
     if (size > SaveBufCapacity)
-        throw FileError("Cannot load " + fileName + ": the file has " + std::to_string(size)
+        throw FileError("Cannot load " + name + ": the file has " + std::to_string(size)
                         + " bytes, more than the " + std::to_string(SaveBufCapacity)
                         + " bytes a savegame may have");
 
-    SaveImage::Bytes& staging = *image.buffers_[1 - image.current_];
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(reinterpret_cast<char*>(staging.data()) + got, size - got);
-        if (n < 0)
-            fail("Cannot read", fileName, file.errorString());
-        if (n == 0)
-            break;
-        got += n;
+    const std::span<uint8_t> staging = image.spare();
+    int64_t got = 0;
+    try {
+        got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
+        file.Close();
+    } catch (const std::system_error& e) {
+        fail("Cannot read", name, e);
     }
     if (got != size)
-        throw FileError("Cannot read " + fileName + ": the file ended after " + std::to_string(got)
+        throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got)
                         + " of " + std::to_string(size) + " bytes");
 
     // The bytes past the new file keep what the image held there.
     if (image.written_ > got)
         std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
     image.current_ = 1 - image.current_;
-    image.SaveBuf = std::span<uint8_t>(staging);
+    image.SaveBuf = staging;
     image.SaveSize = static_cast<int32_t>(got);
     image.noteWrite(got);
+    return facts.identity;
 }
 
-void WriteImage(const SaveImage& image, const std::string& fileName)
-{
-    QSaveFile file(qPath(fileName));
-    errno = 0;
-    // Unbuffered: a buffered tail reaches the disk only inside commit(), which does not see that
-    // write fail (size limit, full disk) and would put the truncated file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail("Cannot write", fileName, file.errorString());
+namespace {
 
-    const qint64 size = image.SaveSize;
-    qint64 written = 0;
-    while (written < size) {
-        const qint64 n = file.write(reinterpret_cast<const char*>(image.SaveBuf.data()) + written, size - written);
-        if (n <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            fail("Cannot write", fileName, reason);
+std::span<const uint8_t> loadedBytes(const SaveImage& image)
+{
+    return std::span<const uint8_t>(image.SaveBuf.data(), static_cast<size_t>(image.SaveSize));
+}
+
+// Symbolic links stay links: the save goes to the file they lead to.
+std::filesystem::path resolved(const std::filesystem::path& fileName)
+{
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::weakly_canonical(fileName, error);
+    return error ? fileName : target;
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& target, int attempt)
+{
+    static unsigned counter = 0;
+    std::filesystem::path name = target;
+    name.replace_filename("." + target.filename().string() + ".saving-" + std::to_string(++counter) + "-"
+                          + std::to_string(attempt));
+    return name;
+}
+
+enum class Replaced { Done, CannotReplace };
+
+// The atomic way: a new file beside the target, renamed over it once all of it is on the disk.
+// CannotReplace when no new file can take the target's place with everything it has (the folder
+// takes no new file, the owner or an attribute cannot be given to one, the target is a mount).
+Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem::path& target,
+                           const FileFacts* original, const std::string& name, FileIdentity& written)
+{
+    std::optional<OpenFile> created;
+    std::filesystem::path temporary;
+    for (int attempt = 0; !created; ++attempt) {
+        temporary = temporaryBeside(target, attempt);
+        try {
+            created.emplace(OpenFile::CreateNew(temporary));
+        } catch (const std::system_error& e) {
+            if (e.code() == std::errc::file_exists && attempt < 100)
+                continue;
+            if (original)
+                return Replaced::CannotReplace;
+            fail("Cannot write", name, e);
         }
-        written += n;
     }
-    if (!file.commit())
-        fail("Cannot write", fileName, file.errorString());
+    OpenFile& file = *created;
+    try {
+        if (original && !file.TakeOwnerModeAndAttributes(*original, target)) {
+            file.Close();
+            RemoveQuietly(temporary);
+            return Replaced::CannotReplace;
+        }
+        int64_t done = 0;
+        file.WriteAt(bytes, 0, done);
+        file.Flush();
+        written = file.Facts().identity;
+        file.Close();
+    } catch (const std::system_error& e) {
+        RemoveQuietly(temporary);
+        fail("Cannot write", name, e);
+    }
+    try {
+        RenameOver(temporary, target);
+    } catch (const std::system_error& e) {
+        RemoveQuietly(temporary);
+        if (original && (e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::cross_device_link))
+            return Replaced::CannotReplace;
+        fail("Cannot write", name, e);
+    }
+    try {
+        FlushFolder(target.parent_path());
+    } catch (const std::system_error& e) {
+        throw FileError("Cannot write " + name + ": " + e.code().message()
+                        + ". The new savegame is in place, but the folder could not be flushed to the disk");
+    }
+    return Replaced::Done;
 }
 
-uint8_t ReadFileByte(const std::string& fileName, int64_t offset)
+// Puts the kept bytes back after a failed write in place; the reason when that fails too.
+std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept, int64_t touched, int64_t sizeNow,
+                                   FileIdentity& restored)
 {
-    QFile file(qPath(fileName));
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        fail("Cannot open", fileName, openFailure(file));
-    if (file.size() <= offset)
-        return 0;
-    if (!file.seek(offset))
-        fail("Cannot read", fileName, file.errorString());
-    char byte = 0;
-    const qint64 n = file.read(&byte, 1);
-    if (n < 0)
-        fail("Cannot read", fileName, file.errorString());
-    return n == 1 ? static_cast<uint8_t>(byte) : 0;
+    try {
+        // Only the bytes the failed write reached need to go back (past a size limit none did).
+        int64_t done = 0;
+        file.WriteAt(kept.first(static_cast<size_t>(std::min<int64_t>(touched, int64_t(kept.size())))), 0, done);
+        if (sizeNow != int64_t(kept.size()))
+            file.Truncate(int64_t(kept.size()));
+        file.Flush();
+        restored = file.Facts().identity;
+        file.Close();
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    }
+}
+
+// The way that keeps the file itself (its links, owner, mode, attributes): its bytes go to `spare`,
+// then the image over them; any failure writes the kept bytes back.
+// `identity` becomes the file's as written, or as put back: either way the file the document holds.
+void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
+                  const FileFacts& expected, const std::string& name, std::optional<FileIdentity>& identity)
+{
+    std::optional<OpenFile> opened;
+    FileFacts facts;
+    try {
+        opened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
+        facts = opened->Facts();
+    } catch (const std::system_error& e) {
+        fail("Cannot write", name, e);
+    }
+    if (facts.identity != expected.identity)
+        throw FileChangedSinceLoad(name);
+    if (facts.identity.size > int64_t(spare.size()))
+        throw FileError("Cannot write " + name + ": it has to be written in place, and its "
+                        + std::to_string(facts.identity.size) + " bytes are too many to keep aside meanwhile");
+
+    std::span<uint8_t> kept = spare.first(static_cast<size_t>(facts.identity.size));
+    try {
+        if (opened->ReadAt(kept, 0) != int64_t(kept.size()))
+            throw std::system_error(EIO, std::generic_category());
+    } catch (const std::system_error& e) {
+        fail("Cannot write", name, e);  // nothing written yet
+    }
+
+    int64_t touched = 0;
+    int64_t sizeNow = facts.identity.size;
+    try {
+        opened->WriteAt(bytes, 0, touched);
+        sizeNow = std::max<int64_t>(sizeNow, touched);
+        if (int64_t(bytes.size()) < facts.identity.size) {
+            opened->Truncate(int64_t(bytes.size()));
+            sizeNow = int64_t(bytes.size());
+        }
+        opened->Flush();
+        identity = opened->Facts().identity;
+        opened->Close();
+        return;
+    } catch (const std::system_error& e) {
+        sizeNow = std::max<int64_t>(sizeNow, touched);
+        std::optional<std::string> restoreFailure;
+        try {
+            // A failed close has released the file: open it again to put the bytes back.
+            if (!opened->IsOpen())
+                opened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
+            FileIdentity restored;
+            restoreFailure = restore(*opened, kept, touched, sizeNow, restored);
+            // Either way the bytes there are ours now, so a retry of the save is no conflict.
+            if (!restoreFailure)
+                identity = restored;
+            else if (opened->IsOpen())
+                identity = opened->Facts().identity;
+        } catch (const std::system_error& again) {
+            restoreFailure = again.code().message();
+        }
+        const std::string what = "Cannot write " + name + ": " + e.code().message() + ". ";
+        if (!restoreFailure)
+            throw FileError(what + "The file was being written in place; its earlier bytes were put back");
+        throw FileError(what + "The file was being written in place, and putting its earlier bytes back failed too ("
+                        + *restoreFailure + "): the file may be damaged");
+    }
+}
+
+} // namespace
+
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity)
+{
+    const std::string name = ShownName(fileName);
+    const std::filesystem::path target = resolved(fileName);
+    FileFacts facts;
+    try {
+        facts = StatFile(target);
+    } catch (const std::system_error& e) {
+        fail("Cannot write", name, e);
+    }
+    if (facts.kind == FileKind::Directory)
+        fail("Cannot write", name, std::system_error(EISDIR, std::generic_category()));
+    refuseUnlessRegular(facts, "Cannot write", name);
+    FileIdentity written;
+    // A file that is gone holds nothing to lose: it is written anew.
+    if (facts.kind == FileKind::Missing) {
+        replaceAtomically(loadedBytes(image), target, nullptr, name, written);
+        identity = written;
+        return;
+    }
+    if (identity && facts.identity != *identity)
+        throw FileChangedSinceLoad(name);
+
+    if (facts.links == 1 && !IsMountPoint(target)
+        && replaceAtomically(loadedBytes(image), target, &facts, name, written) == Replaced::Done) {
+        identity = written;
+        return;
+    }
+    writeInPlace(loadedBytes(image), image.spare(), target, facts, name, identity);
+}
+
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName)
+{
+    std::optional<FileIdentity> unchecked;
+    WriteImage(image, fileName, unchecked);
+}
+
+uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset)
+{
+    const std::string name = ShownName(fileName);
+    try {
+        refuseUnlessRegular(StatFile(fileName), "Cannot open", name);
+    } catch (const std::system_error& e) {
+        fail("Cannot open", name, e);
+    }
+    std::optional<OpenFile> opened;
+    try {
+        opened.emplace(OpenFile::Open(fileName, OpenFile::Access::Read));
+    } catch (const std::system_error& e) {
+        fail("Cannot open", name, e);
+    }
+    try {
+        const FileFacts facts = opened->Facts();
+        refuseUnlessRegular(facts, "Cannot open", name);
+        if (facts.identity.size <= offset)
+            return 0;
+        uint8_t byte = 0;
+        return opened->ReadAt(std::span<uint8_t>(&byte, 1), offset) == 1 ? byte : 0;
+    } catch (const std::system_error& e) {
+        fail("Cannot read", name, e);
+    }
 }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+
+#include "FileSystem.h"
 
 // A byte position in the savegame image, 0 being the first byte of the file.
 using Offset = int32_t;
@@ -23,6 +27,16 @@ public:
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The file name as messages show it (UTF-8).
+std::string ShownName(const std::filesystem::path& fileName);
+
+// Raised by a save that finds another file, or other bytes, than the ones loaded: the game (or
+// anything else) wrote the savegame since, and writing the older image would destroy that.
+class FileChangedSinceLoad : public FileError {
+public:
+    explicit FileChangedSinceLoad(const std::string& shownName);
 };
 
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
@@ -59,7 +73,10 @@ struct SaveImage {
     void SetByteAt(Offset offset, uint8_t value);
 
 private:
-    friend void ReadImage(SaveImage& image, const std::string& fileName);
+    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
+    friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
+                           std::optional<FileIdentity>& identity);
+    std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
     void noteWrite(int64_t end) { written_ = std::max<int64_t>(written_, end); }
     uint8_t* writable(Offset offset) { return buffers_[current_]->data() + offset; }
 
@@ -70,18 +87,30 @@ private:
     int64_t written_ = 0;
 };
 
-// Reads the whole file into the image. The file must be writable too (it is opened for reading and
-// writing), since a file the editor cannot save back is of no use to it. The bytes go to the spare
-// buffer first, so a failed or short read leaves the image and SaveSize exactly as they were.
-// Throws FileError naming the file and the reason; a file larger than the capacity is refused
-// before anything is read.
-void ReadImage(SaveImage& image, const std::string& fileName);
+// Reads the whole file into the image and returns the identity of the file it read. The file must
+// be a regular file and writable too (it is opened for reading and writing), since a file the editor
+// cannot save back is of no use to it; anything else (a FIFO, a device, a folder) is refused before a
+// byte is read. The bytes go to the spare buffer first, so a failed or short read leaves the image
+// and SaveSize exactly as they were. Throws FileError naming the file and the reason; a file larger
+// than the capacity is refused before anything is read.
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
 
-// Replaces the file with exactly SaveSize bytes of the image. Writes a temporary file in the same
-// folder and renames it over the original only when every byte is written and flushed, so a
-// failure (disk full, size limit, vanished folder) leaves the original untouched. Throws FileError.
-void WriteImage(const SaveImage& image, const std::string& fileName);
+// Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
+// was loaded: when a file is there that is not that one (another inode, size or modification time),
+// nothing is written and FileChangedSinceLoad is thrown. A file that is gone is written anew. On
+// success `identity` becomes the file as written, and after a failed write in place whose earlier
+// bytes were put back, the file as restored, so that the next save compares with what is there.
+//
+// Where owner, group, mode and extended attributes can all be carried over, a temporary file beside
+// the original is written, flushed and renamed over it, so a failure leaves the original untouched.
+// Otherwise (hard links, a folder where no file can be made, attributes that cannot be given to a
+// new file, a file that is a mount point of its own) the file is written in place: its bytes are
+// kept aside in the spare buffer first and written back if any step fails. Throws FileError, whose
+// message then says whether the earlier bytes were put back. Symbolic links are followed.
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity);
+// The same without a check against the loaded file.
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName);
 
 // The byte at `offset` of a file, or 0 when the file is too short to hold it. Throws FileError
-// when the file cannot be opened or read.
-uint8_t ReadFileByte(const std::string& fileName, int64_t offset);
+// when the file cannot be opened or read, or is not a regular file.
+uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset);

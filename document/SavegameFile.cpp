@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
-LoadResult LoadSavegame(SaveDocument& document, const std::string& fileName)
+LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName)
 {
     if (IsProtectedFile(fileName))
         return LoadResult::Protected;
-    ReadImage(document.Image, fileName);
+    document.LoadedIdentity = ReadImage(document.Image, fileName);
     document.LoadedFile = fileName;
     return LoadResult::Loaded;
 }
@@ -19,5 +19,6 @@ void SaveSavegame(SaveDocument& document)
     if (document.LoadedFile.empty())
         throw std::logic_error("no savegame is loaded");
     StampForSave(document.Image, {document.CurTurn, document.CurYear});
-    WriteImage(document.Image, document.LoadedFile);
+    // Refused when the file is no longer the one loaded; after the save ours is the one to compare.
+    WriteImage(document.Image, document.LoadedFile, document.LoadedIdentity);
 }

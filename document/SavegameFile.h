@@ -5,6 +5,7 @@
 #include "SaveTables.h"
 #include "TurnYearFields.h"
 
+#include <filesystem>
 #include <string>
 
 // Loading a savegame into the document and saving it back: the one way for the window and for
@@ -15,7 +16,7 @@ enum class LoadResult { Loaded, Protected };
 // Refuses a protected file (nothing changes then); otherwise reads the whole file into the image,
 // and from then on it is the file that SaveSavegame writes. Throws FileError; a failed read
 // leaves the document as it was.
-LoadResult LoadSavegame(SaveDocument& document, const std::string& fileName);
+LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName);
 
 // What a load reads from the image once it is in: the turn and the year (also as the current
 // ones a save writes), AdvBase, the civilization names, and the player and city records in one
@@ -32,5 +33,6 @@ void ReadLoadedSavegame(SaveDocument& document, Yield&& yield)
 }
 
 // Stamps the image for a save (marker bit, CurTurn, CurYear) and writes it over the loaded file,
-// atomically. Throws std::logic_error when no file is loaded, FileError when the write fails.
+// keeping the original on any failure. Refuses (FileError) a file that changed on disk since it
+// was loaded. Throws std::logic_error when no file is loaded, FileError when the write fails.
 void SaveSavegame(SaveDocument& document);

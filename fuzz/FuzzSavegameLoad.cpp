@@ -4,6 +4,7 @@
 #include "AdvanceBits.h"
 #include "Calendar.h"
 #include "CityFigures.h"
+#include "FuzzChecks.h"
 #include "SaveDocument.h"
 #include "SaveImage.h"
 #include "SaveStamp.h"
@@ -31,18 +32,6 @@ constexpr int CityUntouchedField = CityProductEffField + 4;
 // Fixed fields below the advance list are read even from a shorter file (they read zero there), so
 // only the bytes from here on are fenced off past SaveSize.
 constexpr int32_t FencedFrom = AdvListOffset;
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        finding(what);
-}
 
 SaveDocument& document()
 {
@@ -276,12 +265,5 @@ void runLoad(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        runLoad(data, size);
-    } catch (const std::exception& e) {
-        // The pages never catch a field error: in the editor it would end a handler mid-way.
-        std::fprintf(stderr, "exception: %s\n", e.what());
-        std::abort();
-    }
-    return 0;
+    return RunFuzzInput([&] { runLoad(data, size); });
 }

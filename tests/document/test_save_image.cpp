@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -494,6 +496,60 @@ TEST_F(Transfer, ReadFileByteOfMissingFileFails)
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open " + path + ": " + std::strerror(ENOENT));
     }
+}
+
+// Anything but a regular file is refused by every transfer before a byte is read; a FIFO with no
+// writer would otherwise block the open for good.
+TEST_F(Transfer, NonRegularFilesAreRefusedWithoutWaiting)
+{
+    ReadImage(*image, write("earlier.sav", counting(64, 1)));
+    const std::string fifo = dir.filePath("pipe.sav").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        std::string kind;
+    } cases[] = {{fifo, "a FIFO"}, {"/dev/null", "a device"}, {dir.path().toStdString(), "a folder"}};
+    for (const auto& c : cases) {
+        const std::string expected = "Cannot open " + c.path + ": it is " + c.kind + ", not a savegame file";
+        try {
+            ReadImage(*image, c.path);
+            ADD_FAILURE() << "loaded " << c.path;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+        try {
+            ReadFileByte(c.path, 777);
+            ADD_FAILURE() << "read a byte of " << c.path;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+    EXPECT_EQ(image->SaveSize, 64);
+}
+
+TEST_F(Transfer, SaveComparesWithTheFileAsLoadedAndAsLastWritten)
+{
+    const Bytes original = counting(3000, 4);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    EXPECT_EQ(identity->size, 3000);
+
+    image->SetByteAt(10, 0xAB);
+    WriteImage(*image, path, identity);
+    EXPECT_EQ(*identity, StatFile(path).identity);
+    WriteImage(*image, path, identity);  // our own file: no conflict
+
+    const Bytes newer = counting(3000, 99);
+    write("game.sav", newer);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    if (st.st_mtim.tv_sec == identity->mtimeSeconds && st.st_mtim.tv_nsec == identity->mtimeNanoseconds
+        && st.st_ino == identity->inode)
+        GTEST_SKIP() << "the file system's clock did not move";
+    const FileIdentity before = *identity;
+    EXPECT_THROW(WriteImage(*image, path, identity), FileChangedSinceLoad);
+    EXPECT_EQ(fileBytes(path), newer);
+    EXPECT_EQ(*identity, before);
 }
 
 } // namespace

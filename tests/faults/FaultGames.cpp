@@ -7,6 +7,11 @@
 
 #include <QDir>
 
+#include <cerrno>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 std::vector<uint8_t> SampleGame(size_t size)
 {
     SaveBuilder b(size, 0x11);
@@ -43,4 +48,48 @@ QString SoleErrorBoxText(const ModalAnswerer& modals)
     if (modals.boxes[0].icon != QMessageBox::Critical)
         return QStringLiteral("not an error box: ") + modals.boxes[0].text;
     return modals.boxes[0].text;
+}
+
+ChildReport RunInChild(const std::function<QString()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        close(channel[0]);
+        alarm(60);  // a child that hangs must not outlive the test
+        int code = 0;
+        QByteArray out;
+        try {
+            out = body().toUtf8();
+        } catch (...) {
+            code = 3;
+        }
+        for (qsizetype sent = 0; sent < out.size();) {
+            const ssize_t n = write(channel[1], out.constData() + sent, static_cast<size_t>(out.size() - sent));
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        _exit(code);
+    }
+    close(channel[1]);
+    QByteArray in;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        in.append(buffer, n);
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), QString::fromUtf8(in)};
 }

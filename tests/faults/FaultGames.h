@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ModalAnswerer;
@@ -18,3 +19,16 @@ QStringList FolderEntries(const QString& folder);
 // The text of the one error box a failed command showed, or what went wrong instead (another box,
 // none, more than one, or a modal nobody expected), which then fails any comparison with a message.
 QString SoleErrorBoxText(const ModalAnswerer& modals);
+
+// What a child process reported, and how it ended.
+struct ChildReport {
+    int exitCode = -1;
+    QString text;
+};
+
+// Runs `body` in a forked child and returns what it wrote back. The child never returns into the
+// test runner: it leaves with _exit whatever happens.
+ChildReport RunInChild(const std::function<QString()>& body);
+
+// The uid and gid of "nobody", for tests that must run as an ordinary user.
+inline constexpr unsigned NobodyId = 65534;

@@ -12,10 +12,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
+
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANE_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -51,7 +66,160 @@ private slots:
     void rememberedFolderFileOddButReadable();
     void unusualFolderAndFileNames_data();
     void unusualFolderAndFileNames();
+    void notASavegameIsRefusedBeforeAnyRead_data();
+    void notASavegameIsRefusedBeforeAnyRead();
+    void rememberedFolderFileThatIsAFifo();
+    void hugeRememberedFolderFileIsReadToItsFirstLineOnly();
+    void outOfMemoryShowsTheErrorBox();
 };
+
+namespace {
+
+// The address space the process has mapped now, in bytes.
+constexpr const char* OutOfMemoryReport = "QUORVANE_OOM_REPORT";
+
+rlim_t mappedNow()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            rlim_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestLoadFaults::outOfMemoryShowsTheErrorBox()
+{
+#ifdef QUORVANE_UNDER_ASAN
+    QSKIP("AddressSanitizer needs far more address space than any limit this test sets");
+#endif
+    if (qEnvironmentVariableIsSet(OutOfMemoryReport)) {
+        const QString path = qEnvironmentVariable("QUORVANE_OOM_GAME");
+        EditorUnderTest w;
+        const rlimit lim{mappedNow() + (rlim_t{160} << 20), RLIM_INFINITY};
+        QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+        w.loadFile(path, 1);
+        QFile out(qEnvironmentVariable(OutOfMemoryReport));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(SoleErrorBoxText(w.modals()).toUtf8());
+        return;
+    }
+    // A malformed savegame that is nothing but player records: every one becomes a row in four lists.
+    QTemporaryDir dir;
+    SaveBuilder b(SaveBufCapacity, 0);
+    for (int64_t p = 2000; p + 13 < SaveBufCapacity; p += 13)
+        b.player(p, 1, 1);
+    const QString path = b.writeTo(dir.path(), QStringLiteral("rows.SAV"));
+
+    // The limit is set in a fresh run of this test program, which reports the box in a file: a
+    // forked copy of a process whose earlier tests started threads could hang on their locks.
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(OutOfMemoryReport), report);
+    env.insert(QStringLiteral("QUORVANE_OOM_GAME"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("outOfMemoryShowsTheErrorBox")});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(fileText(report), QByteArray("Out of memory: the command was stopped."));
+}
+
+void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("made");      // fifo, or a path that exists
+    QTest::addColumn<bool>("throughLink");  // chosen through a symbolic link to it
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << false << QStringLiteral("a FIFO");
+    QTest::newRow("link to a FIFO") << QStringLiteral("fifo") << true << QStringLiteral("a FIFO");
+    QTest::newRow("device") << QStringLiteral("/dev/null") << false << QStringLiteral("a device");
+    QTest::newRow("link to a device") << QStringLiteral("/dev/null") << true << QStringLiteral("a device");
+}
+
+void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead()
+{
+    QFETCH(QString, made);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const std::vector<uint8_t> first = SampleGame();
+    const QString firstPath = dir.filePath(QStringLiteral("first.SAV"));
+    WriteFileBytes(firstPath, first);
+    QString target = made;
+    if (made == QStringLiteral("fifo")) {
+        target = dir.filePath(QStringLiteral("pipe.SAV"));
+        QVERIFY(mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
+    }
+    QString chosen = target;
+    if (throughLink) {
+        chosen = dir.filePath(QStringLiteral("link.SAV"));
+        QVERIFY(symlink(QFile::encodeName(target).constData(), QFile::encodeName(chosen).constData()) == 0);
+    }
+    struct stat before{};
+    QVERIFY(stat(QFile::encodeName(target).constData(), &before) == 0);
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(firstPath));
+
+    QVERIFY(!w.loadFile(chosen, 1));
+
+    QCOMPARE(SoleErrorBoxText(w.modals()),
+             QStringLiteral("Cannot open %1: it is %2, not a savegame file.").arg(chosen, kind));
+    QCOMPARE(w.document().LoadedFile, firstPath.toStdString());
+    QVERIFY(loadedBytes(w.document()) == first);
+    w.pressSave();
+    QCOMPARE(w.modals().boxes.size(), size_t{1});
+    QVERIFY(ReadFileBytes(firstPath) == SavedAsIs(first));
+    struct stat after{};
+    QVERIFY(stat(QFile::encodeName(target).constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+}
+
+void TestLoadFaults::rememberedFolderFileThatIsAFifo()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.SAV"));
+    WriteFileBytes(path, SampleGame());
+    EditorUnderTest w;
+    const QString ini = TfrmMain::SaveDirFile();
+    QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+    QVERIFY(mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
+
+    w.modals().expectBox();
+    w.pressLoad();
+
+    QCOMPARE(SoleErrorBoxText(w.modals()), QStringLiteral("Cannot read %1: it is a FIFO, not a text file.").arg(ini));
+    QVERIFY(w.modals().dialogFolders.isEmpty());
+    QVERIFY(w.document().LoadedFile.empty());
+}
+
+void TestLoadFaults::hugeRememberedFolderFileIsReadToItsFirstLineOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Saves"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/game.SAV");
+    WriteFileBytes(path, SampleGame());
+    EditorUnderTest w;
+    const QString ini = TfrmMain::SaveDirFile();
+    // The folder, then no line break for 6 GiB (sparse, so it costs no disk).
+    writeText(ini, (folder + u'/').toUtf8());
+    QFile file(ini);
+    QVERIFY(file.resize(qint64{6} << 30));
+
+    QVERIFY(w.loadFile(path));
+
+    QVERIFY(w.modals().boxes.empty());
+    QVERIFY(w.modals().unexpected.isEmpty());
+    QCOMPARE(w.modals().dialogFolders.size(), 1);
+    QVERIFY2(w.modals().dialogFolders[0].startsWith(folder), qPrintable(w.modals().dialogFolders[0]));
+}
 
 void TestLoadFaults::fileRemovedAfterTheDialogClosed()
 {

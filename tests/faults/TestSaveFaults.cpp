@@ -1,6 +1,7 @@
 // Saves that the disk makes fail: each must show the error box with the file and the reason, and
 // must leave the savegame as it was and no temporary file beside it.
 #include "EditorUnderTest.h"
+#include "FailingCalls.h"
 #include "FaultGames.h"
 
 #include "Main.h"
@@ -17,65 +18,11 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// What a child process reported, and how it ended.
-struct ChildReport {
-    int exitCode = -1;
-    QString text;
-};
-
-// Runs `body` in a forked child and returns what it wrote back. The child never returns into the
-// test runner: it leaves with _exit whatever happens.
-ChildReport runInChild(const std::function<QString()>& body)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        close(channel[0]);
-        alarm(60);  // a child that hangs must not outlive the test
-        int code = 0;
-        QByteArray out;
-        try {
-            out = body().toUtf8();
-        } catch (...) {
-            code = 3;
-        }
-        for (qsizetype sent = 0; sent < out.size();) {
-            const ssize_t n = write(channel[1], out.constData() + sent, static_cast<size_t>(out.size() - sent));
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-        _exit(code);
-    }
-    close(channel[1]);
-    QByteArray in;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        in.append(buffer, n);
-    }
-    close(channel[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), QString::fromUtf8(in)};
-}
-
-} // namespace
 
 class TestSaveFaults : public QObject {
     Q_OBJECT
@@ -85,7 +32,141 @@ private slots:
     void sizeLimitStopsTheSave();
     void folderRemovedAfterTheLoad();
     void targetBecameADirectory();
+    void diskErrorOnFlushOrClose_data();
+    void diskErrorOnFlushOrClose();
+    void newerProgressIsNeverOverwritten_data();
+    void newerProgressIsNeverOverwritten();
 };
+
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st{};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+void TestSaveFaults::diskErrorOnFlushOrClose_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("hardLinked");  // a second link makes the save write in place
+    QTest::addColumn<QString>("after");    // what the box says after the reason
+    QTest::addColumn<bool>("originalKept");
+    const QString putBack = QStringLiteral(" The file was being written in place; its earlier bytes were put back.");
+    const int flush = int(FailingCall::Flush);
+    const int close = int(FailingCall::Close);
+    QTest::newRow("flush of the new file") << flush << 1 << false << QString() << true;
+    QTest::newRow("close of the new file") << close << 1 << false << QString() << true;
+    QTest::newRow("flush in place") << flush << 1 << true << putBack << true;
+    QTest::newRow("close in place") << close << 1 << true << putBack << true;
+    QTest::newRow("flush in place, and of the restore")
+        << flush << 2 << true
+        << QStringLiteral(" The file was being written in place, and putting its earlier bytes back failed too "
+                          "(%1): the file may be damaged.").arg(QString::fromLocal8Bit(std::strerror(EIO)))
+        << false;
+}
+
+void TestSaveFaults::diskErrorOnFlushOrClose()
+{
+    QFETCH(int, call);
+    QFETCH(int, times);
+    QFETCH(bool, hardLinked);
+    QFETCH(QString, after);
+    QFETCH(bool, originalKept);
+    QTemporaryDir dir;
+    const std::vector<uint8_t> original = SampleGame();
+    const QString path = dir.filePath(QStringLiteral("game.SAV"));
+    WriteFileBytes(path, original);
+    QStringList entries{QStringLiteral("game.SAV")};
+    if (hardLinked) {
+        QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("link.SAV")).constData()) == 0);
+        entries << QStringLiteral("link.SAV");
+    }
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
+
+    FailNextCalls(FailingCall(call), QFile::encodeName(dir.path()).toStdString(), times, EIO);
+    w.modals().expectBox();
+    w.pressSave();
+    StopFailingCalls();
+
+    QCOMPARE(FailedCalls(), times);
+    QCOMPARE(SoleErrorBoxText(w.modals()),
+             QStringLiteral("Cannot write %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(EIO))) + after);
+    if (originalKept)
+        QVERIFY(ReadFileBytes(path) == original);
+    QCOMPARE(FolderEntries(dir.path()), entries);
+
+    // With the disk well again, the same save goes through.
+    w.pressSave();
+    QCOMPARE(w.modals().boxes.size(), size_t{1});
+    QVERIFY(ReadFileBytes(path) == SavedAsIs(original));
+}
+
+void TestSaveFaults::newerProgressIsNeverOverwritten_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("rewritten in place, same size, 1 ns later") << 0;
+    QTest::newRow("replaced by a new file") << 1;
+    QTest::newRow("grown") << 2;
+}
+
+void TestSaveFaults::newerProgressIsNeverOverwritten()
+{
+    QFETCH(int, how);
+    QTemporaryDir dir;
+    const std::vector<uint8_t> original = SampleGame();
+    const QString path = dir.filePath(QStringLiteral("game.SAV"));
+    WriteFileBytes(path, original);
+    EditorUnderTest w;
+    QVERIFY(w.loadFile(path));
+    // Our own save makes the written file the loaded one: saving again is no conflict.
+    w.pressSave();
+    w.pressSave();
+    QVERIFY(w.modals().boxes.empty());
+
+    // The game plays on and writes the savegame again.
+    std::vector<uint8_t> newer = SampleGame();
+    newer[900] ^= 0x5A;
+    const struct stat before = statOf(path);
+    if (how == 0) {
+        WriteFileBytes(path, newer);  // truncates and writes the same inode
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        if (++times[1].tv_nsec == 1000000000) {
+            times[1].tv_nsec = 0;
+            ++times[1].tv_sec;
+        }
+        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        QCOMPARE(statOf(path).st_ino, before.st_ino);
+    } else if (how == 1) {
+        const QString fresh = dir.filePath(QStringLiteral("fresh"));
+        WriteFileBytes(fresh, newer);
+        QVERIFY(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
+        timespec times[2] = {before.st_atim, before.st_mtim};  // even with the old time
+        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    } else {
+        newer.push_back(0x42);
+        WriteFileBytes(path, newer);
+    }
+
+    w.modals().expectBox();
+    w.pressSave();
+    QCOMPARE(SoleErrorBoxText(w.modals()),
+             QStringLiteral("Cannot save %1: the file has changed since it was loaded, so saving would destroy what "
+                            "was written to it since. Load it again, then make the changes anew.").arg(path));
+    QVERIFY(ReadFileBytes(path) == newer);
+    QCOMPARE(FolderEntries(dir.path()), QStringList{QStringLiteral("game.SAV")});
+
+    // Loaded again, it saves.
+    QVERIFY(w.loadFile(path));
+    w.pressSave();
+    QCOMPARE(w.modals().boxes.size(), size_t{1});
+    QVERIFY(ReadFileBytes(path) == SavedAsIs(newer));
+}
 
 void TestSaveFaults::sizeLimitStopsTheSave_data()
 {
@@ -107,7 +188,7 @@ void TestSaveFaults::sizeLimitStopsTheSave()
     WriteFileBytes(path, original);
 
     // The limit is set in a child so that the test runner itself keeps writing its log.
-    const ChildReport child = runInChild([&]() -> QString {
+    const ChildReport child = RunInChild([&]() -> QString {
         std::signal(SIGXFSZ, SIG_IGN);  // as the editor does: a failed write, not a killed process
         EditorUnderTest w;
         if (!w.loadFile(path))

@@ -1,0 +1,91 @@
+#pragma once
+
+// The few file-system calls the transfers need that the C++ library does not offer: a file's
+// identity, its kind, its links and owner, flushing, and carrying owner, mode and extended attributes
+// over to a new file. Everything system-specific lives in FileSystem.cpp; the rest of the document
+// code stays portable. Failures throw std::system_error with the system's error code.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+// What tells the file at a name apart from any later file there: a game that writes the savegame
+// again changes at least one of these.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t mtimeSeconds = 0;
+    int64_t mtimeNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+enum class FileKind { Missing, Regular, Directory, Fifo, Device, Socket, Other };
+
+// "a folder", "a FIFO", "a device", ...: for messages that refuse a file that is not a savegame.
+std::string DescribeKind(FileKind kind);
+
+struct FileFacts {
+    FileKind kind = FileKind::Missing;
+    FileIdentity identity;
+    uint64_t links = 1;
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint32_t mode = 0;  // permission and special bits
+};
+
+// Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there.
+FileFacts StatFile(const std::filesystem::path& name);
+
+// True when `name` is the root of a mount of its own (a file bound onto another), which no rename
+// can replace.
+bool IsMountPoint(const std::filesystem::path& name);
+
+// An open file, closed by its destructor (unchecked) unless Close was called.
+class OpenFile {
+public:
+    enum class Access { Read, ReadWrite };
+
+    // Opens an existing file without waiting on it (a FIFO or a device never blocks the open).
+    static OpenFile Open(const std::filesystem::path& name, Access access);
+    // Creates a new file that did not exist, for writing; the mode is the usual one for new files.
+    static OpenFile CreateNew(const std::filesystem::path& name);
+
+    OpenFile(OpenFile&& other) noexcept;
+    OpenFile& operator=(OpenFile&&) = delete;
+    OpenFile(const OpenFile&) = delete;
+    ~OpenFile();
+
+    bool IsOpen() const;
+    FileFacts Facts() const;
+    // Reads from `offset` until `into` is full or the file ends; returns the bytes read.
+    int64_t ReadAt(std::span<uint8_t> into, int64_t offset) const;
+    // Writes all of `bytes` at `offset`; `done` counts the bytes that reached the file, also when
+    // it throws part-way.
+    void WriteAt(std::span<const uint8_t> bytes, int64_t offset, int64_t& done);
+    void Truncate(int64_t size);
+    // Waits until the bytes and the size are on the disk.
+    void Flush();
+    // Closes and reports a failure (a lost write on a network file system shows only here).
+    void Close();
+
+    // Gives this (new) file the owner, group, mode and extended attributes of `original`, the file
+    // at `originalName`. False when one of them cannot be carried over.
+    bool TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path& originalName);
+
+private:
+    explicit OpenFile(intptr_t handle) : handle_(handle) {}
+    intptr_t handle_;
+};
+
+// Puts `from` in the place of `to`, in one step.
+void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Flushes a folder's entries, so that a rename in it survives a crash.
+void FlushFolder(const std::filesystem::path& folder);
+// Removes a file; failures are ignored (used to clean up).
+void RemoveQuietly(const std::filesystem::path& name) noexcept;
+
+// A write past the process's file-size limit must fail with an error, not end the process.
+void IgnoreFileSizeSignal();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Makes calls of the C library fail as a failing disk or a network file system reports them, for
+// files inside one folder only. Linked into a test program, it stands in for the library's own
+// fdatasync, fsync and close and passes every call through while nothing is armed.
+enum class FailingCall { Flush, Close };
+
+// The next `times` calls of `call` on files inside `folder` fail with `error`. A failing close
+// still releases the descriptor, as Linux does.
+void FailNextCalls(FailingCall call, const std::string& folder, int times, int error);
+void StopFailingCalls();
+// How many calls have been made to fail since the last FailNextCalls.
+int FailedCalls();
