@@ -1,13 +1,13 @@
 #include "SaveImage.h"
 
+#include "ImageBuffers.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -39,12 +39,8 @@ QString openFailure(const QFile& file)
 
 SaveImage::SaveImage()
 {
-    // calloc hands out zero pages that cost memory only once something is written to them.
-    for (Bytes*& buffer : buffers_) {
-        buffer = static_cast<Bytes*>(std::calloc(1, sizeof(Bytes)));
-        if (!buffer)
-            throw std::bad_alloc();
-    }
+    for (Bytes*& buffer : buffers_)
+        buffer = static_cast<Bytes*>(ImageBuffers::Allocate());
     SaveBuf = std::span<uint8_t>(*buffers_[current_]);
 }
 
@@ -59,7 +55,7 @@ SaveImage::SaveImage(const SaveImage& other)
 SaveImage::~SaveImage()
 {
     for (Bytes* buffer : buffers_)
-        std::free(buffer);
+        ImageBuffers::Release(buffer);
 }
 
 FieldOutsideImage::FieldOutsideImage(int64_t offset, int width)
