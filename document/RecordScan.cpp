@@ -1,6 +1,7 @@
 #include "RecordScan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -162,34 +163,63 @@ __attribute__((target("avx2"))) const uint8_t* eachTagAvx2(const uint8_t* at, co
     return eachTagBytewise(at, end, tag, take);
 }
 
-// Both tags in one pass, each pair tested exactly: eight operations per 32 positions in a step
-// without a candidate, against three for each tag alone, over half the memory traffic. Reads up to
-// end + 1.
+// The one pass looks a position's first byte up by its low nibble (the tags' first bytes differ
+// there) in three tables: the byte itself when it is a tag's first byte, and that tag's second and
+// third byte. A position holds a tag's first two bytes exactly when the first lookup gives the byte
+// back and the second gives the byte that follows it.
+static_assert((PlayerTagBytes.first & 15) != (CityTagBytes.first & 15));
+
+using NibbleTable = std::array<uint8_t, 32>;  // both 128-bit halves alike, as vpshufb looks up in each
+
+constexpr NibbleTable nibbleTable(int byteOfTag)
+{
+    NibbleTable table{};
+    for (int n = 0; n < 16; ++n)  // a byte whose low nibble is not n: never given back by a lookup
+        table[size_t(n)] = table[size_t(n + 16)] = static_cast<uint8_t>(n ^ 1);
+    for (const TagBytes& tag : {PlayerTagBytes, CityTagBytes}) {
+        const uint8_t value = byteOfTag == 0 ? tag.first : byteOfTag == 1 ? tag.second : tag.third;
+        table[size_t(tag.first & 15)] = table[size_t((tag.first & 15) + 16)] = value;
+    }
+    return table;
+}
+
+constexpr NibbleTable FirstBytes = nibbleTable(0);
+constexpr NibbleTable SecondBytes = nibbleTable(1);
+constexpr NibbleTable ThirdBytes = nibbleTable(2);
+
+// All ones where `following` holds the byte that the table gives for the first byte in `here`.
+// A first byte of 0x80 and up looks up zero, which no byte that high equals.
+QUORVANE_AVX2 __m256i looksUp(__m256i table, __m256i here, __m256i following)
+{
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, here), following);
+}
+
+// Both tags in one pass, their first three bytes tested exactly at every position: eight operations
+// per 32 positions, against three for each tag alone over twice the memory traffic. Testing all
+// three bytes up front, rather than the third only in steps with a pair, keeps text in which the
+// tags' pairs are common (uppercase letters) from costing a mispredicted branch in every few steps.
+// Reads up to end + 1.
 template <typename Take>
 __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)
 {
-    const TagBytes& player = PlayerTagBytes;
-    const TagBytes& city = CityTagBytes;
+    const __m256i firsts = loadAt(FirstBytes.data());
+    const __m256i seconds = loadAt(SecondBytes.data());
+    const __m256i thirds = loadAt(ThirdBytes.data());
     while (end - at >= Step) {
-        __m256i players[4];
-        __m256i cities[4];
+        __m256i found[4];
         for (int lane = 0; lane < 4; ++lane) {
-            const __m256i here = loadAt(at + lane * Lane);
-            const __m256i next = loadAt(at + lane * Lane + 1);
-            players[lane] = pairsAt(here, next, player);
-            cities[lane] = pairsAt(here, next, city);
+            const uint8_t* from = at + lane * Lane;
+            const __m256i here = loadAt(from);
+            found[lane] = _mm256_and_si256(_mm256_and_si256(looksUp(firsts, here, here), looksUp(seconds, here, loadAt(from + 1))),
+                                           looksUp(thirds, here, loadAt(from + 2)));
         }
-        const __m256i any = _mm256_or_si256(
-            _mm256_or_si256(_mm256_or_si256(players[0], cities[0]), _mm256_or_si256(players[1], cities[1])),
-            _mm256_or_si256(_mm256_or_si256(players[2], cities[2]), _mm256_or_si256(players[3], cities[3])));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(found[0], found[1]), _mm256_or_si256(found[2], found[3]));
         if (!_mm256_testz_si256(any, any)) {
             for (int lane = 0; lane < 4; ++lane) {
                 const uint8_t* from = at + lane * Lane;
-                const __m256i third = loadAt(from + 2);
-                uint32_t bits = withThirdByte(players[lane], third, player) | withThirdByte(cities[lane], third, city);
-                for (; bits != 0; bits &= bits - 1) {
+                for (auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(found[lane])); bits != 0; bits &= bits - 1) {
                     const uint8_t* h = from + __builtin_ctz(bits);
-                    if (restOfTagAt(h, *h == player.first ? player : city) && !take(h))
+                    if (restOfTagAt(h, *h == PlayerTagBytes.first ? PlayerTagBytes : CityTagBytes) && !take(h))
                         return h;
                 }
             }
