@@ -483,8 +483,8 @@ void printSummary(const RatioReporter& r)
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--peak-memory") == 0)
-            return RunPeakMemory(argc, argv);
+        if (std::strcmp(argv[i], "--peak-memory") == 0 || std::strcmp(argv[i], "--peak-memory=packed") == 0)
+            return RunPeakMemory(argc, argv, std::strcmp(argv[i], "--peak-memory=packed") == 0);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
