@@ -130,16 +130,6 @@ void plainReadTwoBuffers(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void memchrAbsent(benchmark::State& state)
-{
-    const SaveImage& image = world->scanned->Image;
-    for (auto _ : state) {
-        const void* hit = std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize));
-        benchmark::DoNotOptimize(hit);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
-}
-
 // The load with the two scans one after the other, for comparison with the one-pass load.
 void documentLoad(benchmark::State& state)
 {
@@ -171,17 +161,6 @@ void documentLoadOnePass(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void recordScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    int players = 0;
-    for (auto _ : state) {
-        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
 // The whole-file read alone, to tell the read from the scans in the load's figure.
 void readImage(benchmark::State& state)
 {
@@ -193,30 +172,11 @@ void readImage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void playerScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    int players = 0;
-    for (auto _ : state) {
-        GetPlayer(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
-void cityScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    for (auto _ : state) {
-        getCityAdd(d.Image, d.Tables);
-        benchmark::DoNotOptimize(d.Tables.CityCount);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
-// The window's part of a load, from the image just read to every page refreshed. The files
-// alternate outside the timing, so that every refresh has new values to show.
-void windowLoadRefresh(benchmark::State& state, const std::string* files)
+// The window's part of a load, from the image just read to every page refreshed; when `painted`,
+// also the events that paint the window and the window drawn into a pixmap, so that every
+// control's painting counts. The files alternate outside the timing, so that every refresh has new
+// values to show.
+void windowLoadRefresh(benchmark::State& state, const std::string* files, bool painted)
 {
     TfrmMain& window = *world->window;
     SaveDocument& d = window.document();
@@ -228,6 +188,11 @@ void windowLoadRefresh(benchmark::State& state, const std::string* files)
         const QString name = QString::fromStdString(files[which]);
         state.ResumeTiming();
         window.ShowLoadedDocument(name);
+        if (painted) {
+            QApplication::processEvents();
+            const QPixmap shot = window.grab();
+            benchmark::DoNotOptimize(shot.cacheKey());
+        }
     }
 }
 
@@ -290,63 +255,34 @@ void firstLoadFresh(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void memchrOn(benchmark::State& state, const SaveDocument* document)
+// One pass over a loaded image per iteration: memchr for the absent byte, or one of the scans.
+enum class Pass { Memchr, Players, Cities, OnePass };
+
+void passOver(benchmark::State& state, SaveDocument* document, Pass pass)
 {
-    const SaveImage& image = document->Image;
+    SaveImage& image = document->Image;
+    SaveTables& tables = document->Tables;
+    int players = 0;
+    const auto count = [&players](int, const std::string&) { ++players; };
     for (auto _ : state) {
-        const void* hit = std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize));
-        benchmark::DoNotOptimize(hit);
+        switch (pass) {
+        case Pass::Memchr:
+            benchmark::DoNotOptimize(std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize)));
+            break;
+        case Pass::Players:
+            GetPlayer(image, tables, count);
+            break;
+        case Pass::Cities:
+            getCityAdd(image, tables);
+            break;
+        case Pass::OnePass:
+            ScanRecords(image, tables, count);
+            break;
+        }
+        benchmark::DoNotOptimize(players);
+        benchmark::DoNotOptimize(tables.CityCount);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
-}
-
-void playerScanOn(benchmark::State& state, SaveDocument* document)
-{
-    int players = 0;
-    for (auto _ : state) {
-        GetPlayer(document->Image, document->Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * document->Image.SaveSize);
-}
-
-void cityScanOn(benchmark::State& state, SaveDocument* document)
-{
-    for (auto _ : state) {
-        getCityAdd(document->Image, document->Tables);
-        benchmark::DoNotOptimize(document->Tables.CityCount);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * document->Image.SaveSize);
-}
-
-void onePassOn(benchmark::State& state, SaveDocument* document)
-{
-    int players = 0;
-    for (auto _ : state) {
-        ScanRecords(document->Image, document->Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * document->Image.SaveSize);
-}
-
-// The window's part of a load as the user sees it: the refresh, then the events that paint the
-// window, then the window drawn into a pixmap, so that every control's painting counts.
-void windowLoadPainted(benchmark::State& state)
-{
-    TfrmMain& window = *world->window;
-    SaveDocument& d = window.document();
-    int which = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        which ^= 1;
-        ReadImage(d.Image, world->spread[which]);
-        const QString name = QString::fromStdString(world->spread[which]);
-        state.ResumeTiming();
-        window.ShowLoadedDocument(name);
-        QApplication::processEvents();
-        const QPixmap shot = window.grab();
-        benchmark::DoNotOptimize(shot.cacheKey());
-    }
 }
 
 // The whole load of a file packed with player records, from the read to the window refreshed.
@@ -368,28 +304,28 @@ void registerBenchmarks()
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("baseline/plain_read", plainRead)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("baseline/plain_read_two_buffers", plainReadTwoBuffers)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("baseline/memchr_absent", memchrAbsent)->Unit(kMicrosecond);
+    SaveDocument* typical = world->scanned.get();
+    benchmark::RegisterBenchmark("baseline/memchr_absent", passOver, typical, Pass::Memchr)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/player_scan", playerScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/city_scan", cityScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/record_scan", recordScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread)
+    benchmark::RegisterBenchmark("document/player_scan", passOver, typical, Pass::Players)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/city_scan", passOver, typical, Pass::Cities)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/record_scan", passOver, typical, Pass::OnePass)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread, false)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded)
+    benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded, false)
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("window/get_city_info", oneCityShown)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("baseline/plain_read_fresh", plainReadFresh)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/first_load_fresh", firstLoadFresh)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("window/load_refresh_painted", windowLoadPainted)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("window/load_refresh_painted", windowLoadRefresh, world->spread, true)->Unit(kMillisecond);
     benchmark::RegisterBenchmark("window/load_packed_players", windowLoadPackedPlayers)->Unit(kMillisecond);
     for (auto [name, document] : {std::pair{"tag_pairs", world->tagPairs.get()}, std::pair{"uppercase", world->uppercase.get()}}) {
         const std::string prefix = std::string("worst/") + name;
-        benchmark::RegisterBenchmark((prefix + "/memchr_absent").c_str(), memchrOn, document)->Unit(kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "/player_scan").c_str(), playerScanOn, document)->Unit(kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "/city_scan").c_str(), cityScanOn, document)->Unit(kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "/one_pass").c_str(), onePassOn, document)->Unit(kMicrosecond);
+        for (auto [pass, what] : {std::pair{Pass::Memchr, "/memchr_absent"}, std::pair{Pass::Players, "/player_scan"},
+                                  std::pair{Pass::Cities, "/city_scan"}, std::pair{Pass::OnePass, "/one_pass"}})
+            benchmark::RegisterBenchmark((prefix + what).c_str(), passOver, document, pass)->Unit(kMicrosecond);
     }
 }
 
