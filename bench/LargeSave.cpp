@@ -103,3 +103,42 @@ SaveBuilder LargeSave::Build(const LargeSaveOptions& options)
     }
     return save;
 }
+
+SaveBuilder LargeSave::TagPairs()
+{
+    SaveBuilder save(SaveBufCapacity, 0);
+    SplitMix random(0x7A6Bu);
+    auto& bytes = save.data();
+    for (auto& b : bytes)
+        b = random.presentByte();
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        const bool player = random.next() % 2 == 0;
+        bytes[at] = player ? 'L' : 'C';
+        bytes[at + 1] = player ? 'E' : 'I';
+        // The third byte stays random, except that it never completes a tag's first four bytes.
+        if (bytes[at + 2] == (player ? 'A' : 'T') && bytes[at + 3] == (player ? 'D' : 'Y'))
+            bytes[at + 3] = 0;
+    }
+    return save;
+}
+
+SaveBuilder LargeSave::UppercaseText()
+{
+    SaveBuilder save(SaveBufCapacity, 0);
+    SplitMix random(0x55C5u);
+    for (auto& b : save.data()) {
+        const auto pick = random.next() % 32;
+        b = static_cast<uint8_t>(pick < 26 ? 'A' + pick : ' ');
+    }
+    return save;
+}
+
+SaveBuilder LargeSave::PackedPlayers()
+{
+    SaveBuilder save(SaveBufCapacity, 0);
+    const int64_t first = SaveBufCapacity - int64_t{PackedPlayerRecords} * PlayerRecordReach;
+    for (int i = 0; i < PackedPlayerRecords; ++i)
+        save.player(first + int64_t{i} * PlayerRecordReach, static_cast<uint8_t>(i % Players),
+                    static_cast<uint8_t>(i % KnownCivNames));
+    return save;
+}

@@ -21,4 +21,13 @@ public:
 
     // A savegame of SaveBufCapacity bytes.
     static SaveBuilder Build(const LargeSaveOptions& options = {});
+
+    // The worst contents for the scans, SaveBufCapacity bytes each, none holding AbsentByte:
+    // random bytes with no tag, in which every second byte pair is "LE" or "CI";
+    static SaveBuilder TagPairs();
+    // uppercase letters and spaces, in which both tags' pairs are common;
+    static SaveBuilder UppercaseText();
+    // nothing but valid player records, back to back up to the last byte.
+    static constexpr int PackedPlayerRecords = 806281;
+    static SaveBuilder PackedPlayers();
 };

@@ -10,6 +10,7 @@
 #include "SaveDocument.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +32,8 @@ constexpr double ScanShareOfMemchr = 0.5;
 constexpr double LoadOverBaselines = 1.5;
 constexpr double RefreshSeconds = 0.020;
 constexpr double CitySeconds = 0.001;
+constexpr double WorstScanShareOfMemchr = 0.2;
+constexpr double PackedLoadSeconds = 0.020;
 
 struct Fixtures {
     QTemporaryDir dir;
@@ -40,6 +44,10 @@ struct Fixtures {
     std::vector<uint8_t> sparePlainBuffer = std::vector<uint8_t>(SaveBufCapacity);
     std::unique_ptr<SaveDocument> scanned = std::make_unique<SaveDocument>();
     std::unique_ptr<SaveDocument> shown = std::make_unique<SaveDocument>();
+    std::string packedPlayers;
+    // The worst contents, loaded once each: every second byte pair a tag's, and uppercase text.
+    std::unique_ptr<SaveDocument> tagPairs = std::make_unique<SaveDocument>();
+    std::unique_ptr<SaveDocument> uppercase = std::make_unique<SaveDocument>();
     std::unique_ptr<TfrmMain> window;
 };
 
@@ -68,8 +76,14 @@ bool fixturesAsPlanned()
     SetCivName(d.Tables);
     getCityAdd(d.Image, d.Tables);
     const bool absent = std::memchr(d.Image.SaveBuf.data(), LargeSave::AbsentByte, size_t(d.Image.SaveSize)) == nullptr;
+    bool worstAsPlanned = true;  // no tag, and memchr reads them whole
+    for (SaveDocument* worst : {world->tagPairs.get(), world->uppercase.get()}) {
+        getCityAdd(worst->Image, worst->Tables);
+        worstAsPlanned = worstAsPlanned && worst->Tables.CityCount == 0 && countPlayers(*worst) == 0
+                         && !std::memchr(worst->Image.SaveBuf.data(), LargeSave::AbsentByte, SaveBufCapacity);
+    }
     return d.Image.SaveSize == SaveBufCapacity && absent && d.Tables.CityCount == LargeSave::Cities
-           && countPlayers(d) == LargeSave::Players;
+           && countPlayers(d) == LargeSave::Players && worstAsPlanned;
 }
 
 bool readWhole(const std::string& fileName, std::vector<uint8_t>& buffer)
@@ -116,16 +130,6 @@ void plainReadTwoBuffers(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void memchrAbsent(benchmark::State& state)
-{
-    const SaveImage& image = world->scanned->Image;
-    for (auto _ : state) {
-        const void* hit = std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize));
-        benchmark::DoNotOptimize(hit);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
-}
-
 // The load with the two scans one after the other, for comparison with the one-pass load.
 void documentLoad(benchmark::State& state)
 {
@@ -157,17 +161,6 @@ void documentLoadOnePass(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void recordScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    int players = 0;
-    for (auto _ : state) {
-        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
 // The whole-file read alone, to tell the read from the scans in the load's figure.
 void readImage(benchmark::State& state)
 {
@@ -179,30 +172,11 @@ void readImage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-void playerScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    int players = 0;
-    for (auto _ : state) {
-        GetPlayer(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
-        benchmark::DoNotOptimize(players);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
-void cityScan(benchmark::State& state)
-{
-    SaveDocument& d = *world->scanned;
-    for (auto _ : state) {
-        getCityAdd(d.Image, d.Tables);
-        benchmark::DoNotOptimize(d.Tables.CityCount);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.Image.SaveSize);
-}
-
-// The window's part of a load, from the image just read to every page refreshed. The files
-// alternate outside the timing, so that every refresh has new values to show.
-void windowLoadRefresh(benchmark::State& state, const std::string* files)
+// The window's part of a load, from the image just read to every page refreshed; when `painted`,
+// also the events that paint the window and the window drawn into a pixmap, so that every
+// control's painting counts. The files alternate outside the timing, so that every refresh has new
+// values to show.
+void windowLoadRefresh(benchmark::State& state, const std::string* files, bool painted)
 {
     TfrmMain& window = *world->window;
     SaveDocument& d = window.document();
@@ -214,6 +188,11 @@ void windowLoadRefresh(benchmark::State& state, const std::string* files)
         const QString name = QString::fromStdString(files[which]);
         state.ResumeTiming();
         window.ShowLoadedDocument(name);
+        if (painted) {
+            QApplication::processEvents();
+            const QPixmap shot = window.grab();
+            benchmark::DoNotOptimize(shot.cacheKey());
+        }
     }
 }
 
@@ -232,24 +211,122 @@ void oneCityShown(benchmark::State& state)
     }
 }
 
+// read() into memory never touched before, as a program's first read into a static buffer: the
+// page faults are part of the figure. The mapping is made and dropped outside the timing.
+void plainReadFresh(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        void* map = mmap(nullptr, SaveBufCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            state.SkipWithError("cannot map a buffer");
+            return;
+        }
+        state.ResumeTiming();
+        const int fd = open(world->spread[0].c_str(), O_RDONLY);
+        size_t got = 0;
+        ssize_t n = 0;
+        while (fd >= 0 && got < size_t(SaveBufCapacity)
+               && (n = read(fd, static_cast<uint8_t*>(map) + got, size_t(SaveBufCapacity) - got)) > 0)
+            got += size_t(n);
+        if (fd >= 0)
+            close(fd);
+        benchmark::DoNotOptimize(got);
+        state.PauseTiming();
+        munmap(map, SaveBufCapacity);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// The editor's first load: ReadImage into an image just made, whose buffers no load has touched.
+void firstLoadFresh(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_unique<SaveImage>();
+        state.ResumeTiming();
+        ReadImage(*image, world->spread[0]);
+        benchmark::DoNotOptimize(image->SaveSize);
+        state.PauseTiming();
+        image.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// One pass over a loaded image per iteration: memchr for the absent byte, or one of the scans.
+enum class Pass { Memchr, Players, Cities, OnePass };
+
+void passOver(benchmark::State& state, SaveDocument* document, Pass pass)
+{
+    SaveImage& image = document->Image;
+    SaveTables& tables = document->Tables;
+    int players = 0;
+    const auto count = [&players](int, const std::string&) { ++players; };
+    for (auto _ : state) {
+        switch (pass) {
+        case Pass::Memchr:
+            benchmark::DoNotOptimize(std::memchr(image.SaveBuf.data(), LargeSave::AbsentByte, size_t(image.SaveSize)));
+            break;
+        case Pass::Players:
+            GetPlayer(image, tables, count);
+            break;
+        case Pass::Cities:
+            getCityAdd(image, tables);
+            break;
+        case Pass::OnePass:
+            ScanRecords(image, tables, count);
+            break;
+        }
+        benchmark::DoNotOptimize(players);
+        benchmark::DoNotOptimize(tables.CityCount);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image.SaveSize);
+}
+
+// The whole load of a file packed with player records, from the read to the window refreshed.
+void windowLoadPackedPlayers(benchmark::State& state)
+{
+    TfrmMain& window = *world->window;
+    SaveDocument& d = window.document();
+    const QString name = QString::fromStdString(world->packedPlayers);
+    for (auto _ : state) {
+        ReadImage(d.Image, world->packedPlayers);
+        window.ShowLoadedDocument(name);
+        QApplication::processEvents();
+    }
+}
+
 void registerBenchmarks()
 {
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("baseline/plain_read", plainRead)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("baseline/plain_read_two_buffers", plainReadTwoBuffers)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("baseline/memchr_absent", memchrAbsent)->Unit(kMicrosecond);
+    SaveDocument* typical = world->scanned.get();
+    benchmark::RegisterBenchmark("baseline/memchr_absent", passOver, typical, Pass::Memchr)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/player_scan", playerScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/city_scan", cityScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("document/record_scan", recordScan)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread)
+    benchmark::RegisterBenchmark("document/player_scan", passOver, typical, Pass::Players)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/city_scan", passOver, typical, Pass::Cities)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/record_scan", passOver, typical, Pass::OnePass)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("window/load_refresh_spread", windowLoadRefresh, world->spread, false)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded)
+    benchmark::RegisterBenchmark("window/load_refresh_crowded", windowLoadRefresh, world->crowded, false)
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("window/get_city_info", oneCityShown)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("baseline/plain_read_fresh", plainReadFresh)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/first_load_fresh", firstLoadFresh)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("window/load_refresh_painted", windowLoadRefresh, world->spread, true)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("window/load_packed_players", windowLoadPackedPlayers)->Unit(kMillisecond);
+    for (auto [name, document] : {std::pair{"tag_pairs", world->tagPairs.get()}, std::pair{"uppercase", world->uppercase.get()}}) {
+        const std::string prefix = std::string("worst/") + name;
+        for (auto [pass, what] : {std::pair{Pass::Memchr, "/memchr_absent"}, std::pair{Pass::Players, "/player_scan"},
+                                  std::pair{Pass::Cities, "/city_scan"}, std::pair{Pass::OnePass, "/one_pass"}})
+            benchmark::RegisterBenchmark((prefix + what).c_str(), passOver, document, pass)->Unit(kMicrosecond);
+    }
 }
 
 const char* verdict(bool met)
@@ -262,8 +339,11 @@ void printSummary(const RatioReporter& r)
     const char* needed[] = {"baseline/plain_read", "baseline/plain_read_two_buffers", "baseline/memchr_absent",
                             "document/load", "document/load_one_pass", "document/read_image", "document/player_scan",
                             "document/city_scan", "document/record_scan", "window/load_refresh_spread",
-                            "window/load_refresh_crowded",
-                            "window/get_city_info"};
+                            "window/load_refresh_crowded", "window/get_city_info", "baseline/plain_read_fresh",
+                            "document/first_load_fresh", "window/load_refresh_painted", "window/load_packed_players",
+                            "worst/tag_pairs/memchr_absent", "worst/tag_pairs/player_scan", "worst/tag_pairs/city_scan",
+                            "worst/tag_pairs/one_pass", "worst/uppercase/memchr_absent", "worst/uppercase/player_scan",
+                            "worst/uppercase/city_scan", "worst/uppercase/one_pass"};
     for (const char* name : needed)
         if (!r.has(name)) {
             std::printf("\n(summary needs every benchmark; run without --benchmark_filter)\n");
@@ -303,6 +383,35 @@ void printSummary(const RatioReporter& r)
                 spread * 1e3, crowded * 1e3, RefreshSeconds * 1e3, verdict(std::max(spread, crowded) < RefreshSeconds));
     std::printf("  one city shown          %8.3f ms   (target < %.0f ms): %s\n", city * 1e3, CitySeconds * 1e3,
                 verdict(city < CitySeconds));
+
+    const double freshRead = r.figure("baseline/plain_read_fresh").seconds;
+    const double firstLoad = r.figure("document/first_load_fresh").seconds;
+    const double painted = r.figure("window/load_refresh_painted").seconds;
+    const double packed = r.figure("window/load_packed_players").seconds;
+    std::printf("  first load, fresh memory %7.3f ms = %.2f x read() into fresh memory (%.3f ms)\n", firstLoad * 1e3,
+                firstLoad / freshRead, freshRead * 1e3);
+    std::printf("  window refresh, painted %8.3f ms   (target < %.0f ms): %s\n", painted * 1e3, RefreshSeconds * 1e3,
+                verdict(painted < RefreshSeconds));
+    std::printf("  %d player records, read to window refreshed %.3f ms   (target <= %.0f ms): %s\n",
+                LargeSave::PackedPlayerRecords, packed * 1e3, PackedLoadSeconds * 1e3, verdict(packed <= PackedLoadSeconds));
+
+    const auto rate = [&r](const std::string& name) { return r.figure(name).bytesPerSecond; };
+    const double pairsMemchr = rate("worst/tag_pairs/memchr_absent");
+    std::printf("  every second pair \"LE\" or \"CI\": player scan %.2f x, city scan %.2f x, one pass %.2f x memchr"
+                "   (target >= %.2f): %s\n",
+                rate("worst/tag_pairs/player_scan") / pairsMemchr, rate("worst/tag_pairs/city_scan") / pairsMemchr,
+                rate("worst/tag_pairs/one_pass") / pairsMemchr, WorstScanShareOfMemchr,
+                verdict(std::min({rate("worst/tag_pairs/player_scan"), rate("worst/tag_pairs/city_scan"),
+                                  rate("worst/tag_pairs/one_pass")}) >= WorstScanShareOfMemchr * pairsMemchr));
+    const double upperTwo = r.figure("worst/uppercase/player_scan").seconds + r.figure("worst/uppercase/city_scan").seconds;
+    const double upperOne = r.figure("worst/uppercase/one_pass").seconds;
+    std::printf("  uppercase text: one pass %.3f ms = %.2f x the two scans (%.3f ms), %.2f x memchr   "
+                "(target <= 1): %s\n",
+                upperOne * 1e3, upperOne / upperTwo, upperTwo * 1e3,
+                rate("worst/uppercase/one_pass") / rate("worst/uppercase/memchr_absent"), verdict(upperOne <= upperTwo));
+    std::printf("  typical content: one pass %.3f ms = %.2f x the two scans\n", r.figure("document/record_scan").seconds * 1e3,
+                r.figure("document/record_scan").seconds
+                    / (r.figure("document/player_scan").seconds + r.figure("document/city_scan").seconds));
 }
 
 } // namespace
@@ -310,8 +419,8 @@ void printSummary(const RatioReporter& r)
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--peak-memory") == 0)
-            return RunPeakMemory(argc, argv);
+        if (std::strcmp(argv[i], "--peak-memory") == 0 || std::strcmp(argv[i], "--peak-memory=packed") == 0)
+            return RunPeakMemory(argc, argv, std::strcmp(argv[i], "--peak-memory=packed") == 0);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -323,6 +432,15 @@ int main(int argc, char* argv[])
     for (uint32_t v = 0; v < 2; ++v) {
         fixtures.spread[v] = writeFixture(v == 0 ? "spread0.sav" : "spread1.sav", {false, v});
         fixtures.crowded[v] = writeFixture(v == 0 ? "crowded0.sav" : "crowded1.sav", {true, v});
+    }
+    const QString packed = fixtures.dir.path() + QStringLiteral("/packed.sav");
+    WriteFileBytes(packed, LargeSave::PackedPlayers().data());
+    fixtures.packedPlayers = packed.toStdString();
+    for (auto [document, save] : {std::pair{fixtures.tagPairs.get(), LargeSave::TagPairs()},
+                                  std::pair{fixtures.uppercase.get(), LargeSave::UppercaseText()}}) {
+        std::copy(save.data().begin(), save.data().end(), document->Image.SaveBuf.begin());
+        document->Image.SaveSize = SaveBufCapacity;
+        SetCivName(document->Tables);
     }
     if (!fixturesAsPlanned()) {
         std::fprintf(stderr, "the fixture savegame is not as planned\n");

@@ -30,14 +30,16 @@ long statusKiB(const char* field)
     return -1;
 }
 
-// Builds the fixture in a child process, so that its builder's bytes never count in our peak.
-bool writeFixtureInChild(const QString& path)
+// Builds the fixtures in a child process, so that the builder's bytes never count in our peak.
+bool writeFixturesInChild(const QString& first, const QString& second, const QString& packed)
 {
     const pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0) {
-        WriteFileBytes(path, LargeSave::Build().data());
+        WriteFileBytes(first, LargeSave::Build().data());
+        WriteFileBytes(second, LargeSave::Build({false, 1}).data());
+        WriteFileBytes(packed, LargeSave::PackedPlayers().data());
         _exit(0);
     }
     int status = 0;
@@ -56,12 +58,14 @@ void showEveryPage(TfrmMain& window)
 
 } // namespace
 
-int RunPeakMemory(int argc, char* argv[])
+int RunPeakMemory(int argc, char* argv[], bool packedPlayers)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/largest.sav");
-    if (!dir.isValid() || !writeFixtureInChild(path)) {
-        std::fprintf(stderr, "cannot write the fixture savegame\n");
+    const QString first = dir.path() + QStringLiteral("/largest.sav");
+    const QString second = dir.path() + QStringLiteral("/largest2.sav");
+    const QString packed = dir.path() + QStringLiteral("/packed.sav");
+    if (!dir.isValid() || !writeFixturesInChild(first, second, packed)) {
+        std::fprintf(stderr, "cannot write the fixture savegames\n");
         return 2;
     }
 
@@ -71,20 +75,24 @@ int RunPeakMemory(int argc, char* argv[])
     window.show();
     showEveryPage(window);
     const long idle = statusKiB("VmHWM");
-    const long idleNow = statusKiB("VmRSS");
+    std::printf("idle window:              peak resident %7ld KiB, resident now %7ld KiB\n", idle, statusKiB("VmRSS"));
 
-    ReadImage(theDocument().Image, path.toStdString());
-    window.ShowLoadedDocument(path);
-    showEveryPage(window);
-    const long loaded = statusKiB("VmHWM");
-    const long loadedNow = statusKiB("VmRSS");
+    // Two loads fill both image buffers: the second reads into the spare one.
+    const QString loads[2] = {packedPlayers ? packed : first, second};
+    long loaded = idle;
+    for (int i = 0; i < (packedPlayers ? 1 : 2); ++i) {
+        ReadImage(theDocument().Image, loads[i].toStdString());
+        window.ShowLoadedDocument(loads[i]);
+        showEveryPage(window);
+        loaded = statusKiB("VmHWM");
+        std::printf("after load %d (%s): peak resident %7ld KiB, resident now %7ld KiB\n", i + 1,
+                    packedPlayers ? "packed with player records" : "largest savegame", loaded, statusKiB("VmRSS"));
+    }
 
+    // The second load's spare buffer counts against the allowance like anything else.
     const long imageKiB = SaveBufCapacity / 1024;
     const long growth = loaded - idle;
     const bool within = growth <= imageKiB + AllowanceKiB;
-    std::printf("idle window:                 peak resident %7ld KiB, resident now %7ld KiB\n", idle, idleNow);
-    std::printf("after a %d-byte load: peak resident %7ld KiB, resident now %7ld KiB\n", SaveBufCapacity, loaded,
-                loadedNow);
     std::printf("peak growth %ld KiB = image %ld KiB %+ld KiB   (target <= image + %ld KiB): %s\n", growth, imageKiB,
                 growth - imageKiB, AllowanceKiB, within ? "met" : "MISSED");
     return within ? 0 : 1;

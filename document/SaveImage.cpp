@@ -1,7 +1,8 @@
 #include "SaveImage.h"
 
+#include "ImageBuffers.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -31,12 +32,8 @@ void refuseUnlessRegular(const FileFacts& facts, const char* what, const std::st
 
 SaveImage::SaveImage()
 {
-    // calloc hands out zero pages that cost memory only once something is written to them.
-    for (Bytes*& buffer : buffers_) {
-        buffer = static_cast<Bytes*>(std::calloc(1, sizeof(Bytes)));
-        if (!buffer)
-            throw std::bad_alloc();
-    }
+    for (Bytes*& buffer : buffers_)
+        buffer = static_cast<Bytes*>(ImageBuffers::Allocate());
     SaveBuf = std::span<uint8_t>(*buffers_[current_]);
 }
 
@@ -51,7 +48,7 @@ SaveImage::SaveImage(const SaveImage& other)
 SaveImage::~SaveImage()
 {
     for (Bytes* buffer : buffers_)
-        std::free(buffer);
+        ImageBuffers::Release(buffer);
 }
 
 std::string ShownName(const std::filesystem::path& fileName)

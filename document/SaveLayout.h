@@ -48,3 +48,4 @@ inline constexpr int PlayerSlots = 32;
 inline constexpr int CivNames = 32;
 inline constexpr int KnownCivNames = 17;
 inline constexpr int MaxCities = 513;
+inline constexpr int MaxListedPlayers = 256;  // records a player scan yields (an owner byte names no more); later ones are stored, not yielded

@@ -1,0 +1,46 @@
+#include "ImageBuffers.h"
+
+#include "SaveImage.h"
+
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t roundUp(size_t bytes, size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
+constexpr size_t BufferBytes = roundUp(SaveBufCapacity, ImageBuffers::HugePage);
+
+} // namespace
+
+void* ImageBuffers::Allocate()
+{
+    // Map one huge page more than needed and cut the ends off, so the buffer starts on a 2 MiB
+    // boundary: only whole, aligned 2 MiB ranges can be backed by huge pages.
+    const size_t mapped = BufferBytes + HugePage;
+    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = roundUp(start, HugePage);
+    if (aligned > start)
+        munmap(map, aligned - start);
+    if (const size_t after = mapped - (aligned - start) - BufferBytes; after > 0)
+        munmap(reinterpret_cast<void*>(aligned + BufferBytes), after);
+    auto* buffer = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(buffer, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
+#endif
+    return buffer;
+}
+
+void ImageBuffers::Release(void* buffer)
+{
+    if (buffer)
+        munmap(buffer, BufferBytes);
+}
