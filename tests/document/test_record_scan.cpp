@@ -1,5 +1,6 @@
 // The scans against a plain byte-by-byte reference, on images made to trip a vector scan: runs of
 // the tags' first bytes, uppercase text, random bytes, tags at the first and last offsets.
+#include "ImagePlanting.h"
 #include "RecordScan.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"
@@ -193,8 +194,8 @@ TEST_P(ScansEqualReference, OnManySizes)
             plant(bytes, size_t(-CityRecordFirst), City + std::string("\0\0\0First\0", 9));
             plant(bytes, size - CityRecordEnd, City + std::string("\0\0\0Last\0", 8));
         }
-        std::fill(image->SaveBuf.begin(), image->SaveBuf.begin() + 8000, uint8_t(0));
-        std::copy(bytes.begin(), bytes.end(), image->SaveBuf.begin());
+        PlantBytes(*image, 0, Image(8000));
+        PlantBytes(*image, 0, bytes);
         image->SaveSize = int32_t(size) - (round % 5 == 0 ? int32_t(std::min<size_t>(size, random() % 16)) : 0);
         expectScansMatchReference(*image);
         if (HasFailure())
@@ -226,7 +227,7 @@ TEST(ScansEqualReferenceNearTags, EveryWrongByteAtEveryPosition)
             for (size_t at = 360; at + 144 < size && !HasFailure(); ++at) {
                 Image bytes = repeated(size, "LECI");
                 plant(bytes, at, near + std::string("\0\0\1\0\0\0\1", 7));
-                std::copy(bytes.begin(), bytes.end(), image->SaveBuf.begin());
+                PlantBytes(*image, 0, bytes);
                 image->SaveSize = int32_t(size);
                 const auto [players, cities] = expectScansMatchReference(*image);
                 EXPECT_EQ(players + size_t(cities), 0u) << "near tag at " << at;
@@ -247,7 +248,7 @@ TEST(ListedPlayers, RecordsPastTheBoundAreStoredNotYielded)
         save.player(100 + i * 20, uint8_t(i % PlayerSlots), uint8_t(i < MaxListedPlayers ? 1 + i % 3 : 9));
     save.player(50, 5, 255);  // not in play: neither stored nor counted
     const auto image = std::make_unique<SaveImage>();
-    std::copy(save.data().begin(), save.data().end(), image->SaveBuf.begin());
+    PlantBytes(*image, 0, save.data());
     image->SaveSize = int32_t(save.size());
 
     const auto [players, cities] = expectScansMatchReference(*image);
