@@ -56,6 +56,9 @@ std::unique_ptr<char[]>& reserve()
     return bytes;
 }
 
+// Held from start-up, before any command could have used up the memory.
+[[maybe_unused]] const bool reservedAtStart = static_cast<bool>(reserve());
+
 void showOutOfMemory(QWidget* parent)
 {
     reserve().reset();

@@ -324,6 +324,7 @@ void IgnoreFileSizeSignal()
 
 #else  // a plain fallback on the C library: no identity beyond size and time, nothing to carry over
 
+#include <chrono>
 #include <cstdio>
 
 namespace {

@@ -75,6 +75,15 @@ struct Session {
     SaveDocument& d;
     Bytes model;
     std::optional<FileIdentity> identity;
+    std::optional<int64_t> advBase;  // the model's, fixed at the load as the editor's is
+
+    void placeAdvances()
+    {
+        advBase.reset();
+        if (model.size() >= size_t(AdvListOffset))
+            advBase = static_cast<int32_t>(4u * static_cast<uint32_t>(getLong(model, AdvCountOffset))
+                                           + uint32_t(AdvListOffset));
+    }
 
     void load()
     {
@@ -94,11 +103,10 @@ struct Session {
 
     void updateAdvances(int slot, uint64_t ticksLow, uint32_t ticksHigh)
     {
-        // The model's own advance table: only where the count lies inside the file.
-        if (model.size() < size_t(AdvListOffset))
+        // The model's own advance table: only where the count lay inside the file at the load.
+        if (!advBase)
             return;
-        const int64_t base = static_cast<int32_t>(4u * static_cast<uint32_t>(getLong(model, AdvCountOffset))
-                                                  + uint32_t(AdvListOffset));
+        const int64_t base = *advBase;
         const bool inFile = base + 4 >= 0 && base + 4 * AdvanceCount + 4 <= int64_t(model.size());
         check(inFile == AdvancesInFile(d.Image, d.Tables.AdvBase), "advance table placed differently");
         if (!inFile)
@@ -156,8 +164,9 @@ void run(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
 
-    Session s{d, file, std::nullopt};
+    Session s{d, file, std::nullopt, std::nullopt};
     s.load();
+    s.placeAdvances();
     s.matches("the load differs from the file");
     FuzzedDataProvider steer(choices.data(), choices.size());
     for (int step = 0; step < steps; ++step) {
@@ -186,6 +195,7 @@ void run(const uint8_t* data, size_t size)
         default:
             s.load();
             s.model = fileBytes(scratchFile());
+            s.placeAdvances();
             break;
         }
         s.matches("the image differs from the model");

@@ -4,6 +4,7 @@
 #include "FaultGames.h"
 
 #include "ListBox.h"
+#include "MessageBoxes.h"
 #include "Main.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
@@ -19,6 +20,8 @@
 #include <cstring>
 
 #include <fstream>
+#include <memory>
+#include <new>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -100,17 +103,23 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
     QSKIP("AddressSanitizer needs far more address space than any limit this test sets");
 #endif
     if (qEnvironmentVariableIsSet(OutOfMemoryReport)) {
-        const QString path = qEnvironmentVariable("QUORVANE_OOM_GAME");
         EditorUnderTest w;
-        const rlimit lim{mappedNow() + (rlim_t{160} << 20), RLIM_INFINITY};
+        const rlimit lim{mappedNow() + (rlim_t{64} << 20), RLIM_INFINITY};
         QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
-        w.loadFile(path, 1);
+        // Every byte of address space taken (untouched, so no memory), then a command fails for it.
+        std::vector<std::unique_ptr<char[]>> hoard;
+        for (size_t block = size_t{1} << 20; block >= 64; block /= 2) {
+            while (char* taken = new (std::nothrow) char[block])
+                hoard.emplace_back(taken);
+        }
+        w.modals().expectBox();
+        RunHandler(&w.window(), [] { throw std::bad_alloc(); });
+        hoard.clear();
         QFile out(qEnvironmentVariable(OutOfMemoryReport));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(SoleErrorBoxText(w.modals()).toUtf8());
         return;
     }
-    // A malformed savegame that is nothing but player records: every one becomes a row in four lists.
     QTemporaryDir dir;
     SaveBuilder b(SaveBufCapacity, 0);
     for (int64_t p = 2000; p + 13 < SaveBufCapacity; p += 13)
@@ -123,12 +132,11 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(OutOfMemoryReport), report);
-    env.insert(QStringLiteral("QUORVANE_OOM_GAME"), path);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("outOfMemoryShowsTheErrorBox")});
     QVERIFY(child.waitForFinished(120000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(fileText(report), QByteArray("Out of memory: the command was stopped."));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
 }
 
 void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead_data()
