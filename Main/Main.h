@@ -10,7 +10,6 @@ class ComboBox;
 class ListBox;
 class SpinEdit;
 class QCheckBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,7 +73,6 @@ public:
     QLabel* lblEmail = nullptr;
     QLabel* lblURL = nullptr;
     QTabWidget* TabbedNotebook1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
 
     ListBox* lbCiv = nullptr;
 
@@ -142,6 +140,8 @@ private:
     std::array<FigureField, 12> figureFields() const;
 
     SaveDocument& doc_;
+    // The open dialog is made afresh for each load; the name chosen in it last is kept here.
+    QString openDialogFileName_;
 };
 
 // The program's one window, made by the start-up code.

@@ -4,6 +4,7 @@
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
+#include "OpenDialog.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,15 +61,16 @@ void TfrmMain::btnLoadClick()
     if (remembered)
         d.SaveDir = readFirstLine(iniFile).toStdString();
 
-    // 3-4: the open dialog
-    OpenDialog1->setDirectory(QString::fromStdString(d.SaveDir));
-    OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
-    if (OpenDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = OpenDialog1->selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return;
-    const QString fileName = chosen.first();
+    // 3-4: the open dialog, gone with all it opened before the load goes on
+    QString fileName;
+    {
+        OpenDialog dialog(this, QString::fromStdString(d.SaveDir), QStringLiteral("Save Game (*)"));
+        dialog.SetFileName(openDialogFileName_);
+        if (dialog.exec() != QDialog::Accepted || dialog.FileName().isEmpty())
+            return;
+        fileName = dialog.FileName();
+    }
+    openDialogFileName_ = fileName;
     const std::string path = fileName.toStdString();
 
     // 5: the first savegame chosen names the folder for good
