@@ -160,6 +160,10 @@ bool SpinEdit::repeatsPendingRelease(const QEvent* event) const
     if (!pendingRelease_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
+    // The shortcut check before a press does not always carry the scan code or the time stamp: the
+    // same key lets it by, and the press itself decides.
+    if (event->type() == QEvent::ShortcutOverride)
+        return key->key() == pendingRelease_->key;
     return keyIdentity(key) == pendingRelease_->identity && key->timestamp() == pendingRelease_->timestamp;
 }
 
@@ -242,6 +246,7 @@ void SpinEdit::keyReleaseEvent(QKeyEvent* event)
     pendingRelease_ = PendingRelease{keyIdentity(event), event->timestamp(), event->key(), event->modifiers()};
     qApp->installEventFilter(this);
     releaseTimer_->start();
+    event->accept();  // passed on to the window, it would count as the next input
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)
