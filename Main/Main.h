@@ -57,7 +57,7 @@ public:
     void UpdateCityList(uint8_t owner);
 
     // ---- controls, named as the design names them ----
-    QWidget* client = nullptr;  // the fixed-size client area inside the scroll area
+    QWidget* client = nullptr;  // the client area inside the scroll area, grown by controls that reach past it
     QScrollArea* scroller = nullptr;
     QPushButton* btnLoad = nullptr;
     QPushButton* btnSave = nullptr;
