@@ -5,6 +5,12 @@
 set -euo pipefail
 
 EDITOR_BIN="$1"
+for tool in Xvfb openbox xdotool xprop xwininfo xdpyinfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"
+    exit 77  # ctest shows the test as skipped
+  fi
+done
 FIXTURE_BIN="$2"
 TITLE="Quorvane Savegame Editor Beta v0.32"
 
