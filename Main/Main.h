@@ -10,7 +10,6 @@ class ComboBox;
 class ListBox;
 class SpinEdit;
 class QCheckBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -58,7 +57,7 @@ public:
     void UpdateCityList(uint8_t owner);
 
     // ---- controls, named as the design names them ----
-    QWidget* client = nullptr;  // the fixed-size client area inside the scroll area
+    QWidget* client = nullptr;  // the client area inside the scroll area, grown by controls that reach past it
     QScrollArea* scroller = nullptr;
     QPushButton* btnLoad = nullptr;
     QPushButton* btnSave = nullptr;
@@ -74,7 +73,6 @@ public:
     QLabel* lblEmail = nullptr;
     QLabel* lblURL = nullptr;
     QTabWidget* TabbedNotebook1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
 
     ListBox* lbCiv = nullptr;
 
@@ -138,6 +136,8 @@ private:
     std::array<SpinEdit*, 12> figureEdits() const;
 
     SaveDocument& doc_;
+    // The open dialog is made afresh for each load; the name chosen in it last is kept here.
+    QString openDialogFileName_;
 };
 
 // The program's one window, made by the start-up code.

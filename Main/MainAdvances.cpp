@@ -33,11 +33,10 @@ void TfrmMain::SetEachAdv(int32_t& word, const QCheckBox* box)
 void TfrmMain::SetAdv()
 {
     SaveDocument& d = doc_;
-    if (!AdvancesInFile(d.Image, d.Tables.AdvBase)) {
-        ShowMessage(this, d.LoadedFile.empty()
-                              ? QStringLiteral("No savegame is loaded, so no advances were changed")
-                              : QStringLiteral("The advance table of this savegame lies outside the file, "
-                                               "so no advances were changed"));
+    // Before any load the words go to offsets 4..331 of the empty image, which no save can write.
+    if (!d.LoadedFile.empty() && !AdvancesInFile(d.Image, d.Tables.AdvBase)) {
+        ShowMessage(this, QStringLiteral("The advance table of this savegame lies outside the file, "
+                                         "so no advances were changed"));
         return;
     }
     for (int i = 1; i <= AdvanceCount; ++i)

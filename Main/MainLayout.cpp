@@ -4,11 +4,13 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
+#include "NotebookStyle.h"
+#include "PushButton.h"
+#include "ScrollClient.h"
 #include "SpinEdit.h"
 #include "TextControl.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,12 +34,13 @@ W* place(W* widget, int x, int y, int width, int height)
 
 QPushButton* button(QWidget* parent, const char* caption, int x, int y, int width)
 {
-    return place(new QPushButton(QString::fromLatin1(caption), parent), x, y, width, 25);
+    return place(new PushButton(QString::fromLatin1(caption), parent), x, y, width, 25);
 }
 
 QLabel* label(QWidget* parent, const char* caption, int x, int y)
 {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);  // a file named "<b>x.SAV" shows as just that
     l->move(x, y);
     SetCaption(l, QString::fromLatin1(caption));
     return l;
@@ -74,9 +77,8 @@ void TfrmMain::buildWindow()
     scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(false);
-    client = new QWidget;
+    client = new ScrollClient(ClientSize);
     client->setObjectName(QStringLiteral("client"));
-    client->resize(ClientSize);
     scroller->setWidget(client);
     setCentralWidget(scroller);
     resize(ClientSize);
@@ -84,6 +86,7 @@ void TfrmMain::buildWindow()
     buildTopBand();
 
     TabbedNotebook1 = place(new QTabWidget(client), 8, 88, 705, 465);
+    TabbedNotebook1->setStyle(new NotebookStyle(TabbedNotebook1));
     const char* pages[] = {"Civilizations", "Advances", "Cities", "Units"};
     QWidget* page[4];
     for (int i = 0; i < 4; ++i) {
@@ -94,13 +97,6 @@ void TfrmMain::buildWindow()
     buildAdvancesPage(page[1]);
     buildCitiesPage(page[2]);
     TabbedNotebook1->setCurrentIndex(0);
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
-    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
 
     setTabOrder();
 

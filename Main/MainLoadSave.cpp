@@ -4,6 +4,7 @@
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
+#include "OpenDialog.h"
 #include "SaveDocument.h"
 #include "SavegameFile.h"
 #include "SpinEdit.h"
@@ -11,7 +12,7 @@
 #include "Calendar.h"
 #include "SaveDirFile.h"
 
-#include <QFileDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -43,15 +44,17 @@ void TfrmMain::btnLoadClick()
     if (remembered)
         d.SaveDir = ReadSaveDirFile(iniFile);
 
-    // Ask for the savegame; cancelling changes nothing
-    OpenDialog1->setDirectory(openDialogFolder(d.SaveDir));
-    OpenDialog1->setNameFilter(QStringLiteral("Save Game (*)"));
-    if (OpenDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = OpenDialog1->selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return;
-    const QString fileName = chosen.first();
+    // Ask for the savegame; cancelling changes nothing. The dialog is gone, with all it opened,
+    // before the load goes on.
+    QString fileName;
+    {
+        OpenDialog dialog(this, openDialogFolder(d.SaveDir), QStringLiteral("Save Game (*)"));
+        dialog.SetFileName(openDialogFileName_);
+        if (dialog.exec() != QDialog::Accepted || dialog.FileName().isEmpty())
+            return;
+        fileName = dialog.FileName();
+    }
+    openDialogFileName_ = fileName;
     const std::filesystem::path path = toPath(fileName);
 
     // The first savegame chosen names the folder for good

@@ -2,12 +2,13 @@
 #include "Main.h"
 #include "FileSystem.h"
 #include "SaveDocument.h"
+#include "ScreenCentring.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 
-int main(int argc, char* argv[])
+int main(int /*argc*/, char* argv[])
 {
     // A file-size limit must fail the write, so the error box can say so, not kill the editor.
     IgnoreFileSizeSignal();
@@ -18,7 +19,11 @@ int main(int argc, char* argv[])
     // are, so that the whole window scales as one instead of jumping to the next whole factor.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QApplication app(argc, argv);
+    // The editor reads no command line, and the toolkit's own options (-style, -reverse, ...) must
+    // have no effect either: the application sees the program's name alone.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     // Ties the window to its menu entry (Wayland's app id) and gives it the entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.editor"));
     QIcon icon;
@@ -28,10 +33,7 @@ int main(int argc, char* argv[])
     frmMain = new TfrmMain(theDocument());
 
     // Centred when first shown; afterwards wherever the user moves it.
-    if (const QScreen* screen = frmMain->screen()) {
-        const QRect area = screen->availableGeometry();
-        frmMain->move(area.center() - QPoint(frmMain->width() / 2, frmMain->height() / 2));
-    }
+    new ScreenCentring(frmMain);
     frmMain->show();
     const int result = app.exec();
     delete frmMain;

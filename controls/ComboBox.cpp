@@ -13,7 +13,26 @@ ComboBox::ComboBox(QWidget* parent)
     setMaxVisibleItems(8);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this, &ComboBox::userChanged);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::userChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        selectTypedText();
+        emit userChanged();
+    });
+}
+
+void ComboBox::selectTypedText()
+{
+    QLineEdit* edit = lineEdit();
+    const QString typed = edit->text();
+    const int match = findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (match == currentIndex())
+        return;
+    // Selecting puts the item's text into the field; the user's text and caret must stay.
+    const int caret = edit->cursorPosition();
+    setCurrentIndex(match);
+    if (edit->text() != typed) {
+        edit->setText(typed);
+        edit->setCursorPosition(caret);
+    }
 }
 
 void ComboBox::SelectItem(int i)

@@ -4,7 +4,8 @@
 
 // A drop-down list with an editable text field whose change event comes only from the user:
 // picking an item (mouse or keyboard) or editing the text. Selecting, setting the text, adding
-// and clearing from code raise nothing.
+// and clearing from code raise nothing. Text the user types selects the first item that reads
+// exactly so (case and all), and no item when none does.
 class ComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -25,4 +26,7 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void selectTypedText();
 };

@@ -3,7 +3,8 @@
 #include <QListWidget>
 
 // A single-selection list whose click event comes only when the user selects a row with the mouse
-// or the keyboard, never when code selects, adds or clears.
+// or the keyboard, never when code selects, adds or clears. Once a row is selected the user cannot
+// take the selection away: a click on the blank area or Ctrl with a click or Space keeps it.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     int rowAtPress_ = -1;

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 constexpr int ButtonWidth = 15;
+// How long a key release waits for the press of an auto-repeat; far below any repeat interval.
+constexpr int RepeatPressWaitMs = 30;
 
 int hexDigit(QChar c)
 {
@@ -40,6 +43,10 @@ SpinEdit::SpinEdit(QWidget* parent)
     }
     connect(up_, &QToolButton::clicked, this, [this] { StepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { StepBy(-1); });
+    releaseTimer_ = new QTimer(this);
+    releaseTimer_->setSingleShot(true);
+    releaseTimer_->setInterval(RepeatPressWaitMs);
+    connect(releaseTimer_, &QTimer::timeout, this, &SpinEdit::settleRelease);
     setTextMargins(0, 0, ButtonWidth, 0);
     setText(QStringLiteral("0"));
 }
@@ -139,8 +146,70 @@ bool SpinEdit::acceptsCharacter(const QString& text) const
     return true;
 }
 
+int64_t SpinEdit::keyIdentity(const QKeyEvent* event)
+{
+    // The physical key where the platform names it: Shift let go before a digit turns the digit's
+    // key code from "%" back into "5", and that is still the key that was pressed.
+    if (event->nativeScanCode() != 0)
+        return event->nativeScanCode();
+    return (int64_t{1} << 32) | static_cast<uint32_t>(event->key());
+}
+
+bool SpinEdit::repeatsPendingRelease(const QEvent* event) const
+{
+    if (!pendingRelease_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    // The shortcut check before a press does not always carry the scan code or the time stamp: the
+    // same key lets it by, and the press itself decides.
+    if (event->type() == QEvent::ShortcutOverride)
+        return key->key() == pendingRelease_->key;
+    return keyIdentity(key) == pendingRelease_->identity && key->timestamp() == pendingRelease_->timestamp;
+}
+
+void SpinEdit::settleRelease()
+{
+    if (!pendingRelease_)
+        return;
+    const PendingRelease release = *pendingRelease_;
+    pendingRelease_.reset();
+    releaseTimer_->stop();
+    qApp->removeEventFilter(this);
+    emit keyReleased(release.key, release.modifiers);
+}
+
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The release waits for the next input anywhere: the press that repeats it makes it none, and
+    // anything else lets it count before that input is handled.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+        if (repeatsPendingRelease(event)) {
+            if (event->type() == QEvent::KeyPress) {
+                pendingRelease_.reset();
+                releaseTimer_->stop();
+                qApp->removeEventFilter(this);
+            }
+        } else {
+            settleRelease();
+        }
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
 void SpinEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (!event->isAutoRepeat())
+        keysDown_.insert(keyIdentity(event));
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         StepBy(event->key() == Qt::Key_Up ? 1 : -1);
         event->accept();
@@ -163,13 +232,34 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
 void SpinEdit::keyReleaseEvent(QKeyEvent* event)
 {
     QLineEdit::keyReleaseEvent(event);
-    emit keyReleased(event->key(), event->modifiers());
+    // X11 sends a release before every repeated press of a held key; the key is still down.
+    if (event->isAutoRepeat())
+        return;
+    if (keysDown_.erase(keyIdentity(event)) == 0)
+        return;  // pressed elsewhere, for instance the key that closed a message box
+    if (event->nativeScanCode() == 0) {
+        emit keyReleased(event->key(), event->modifiers());
+        return;
+    }
+    // The toolkit flags a repeat only when the press that follows its release has already arrived,
+    // and sometimes it has not. A repeat's press carries the release's time stamp: wait for it.
+    pendingRelease_ = PendingRelease{keyIdentity(event), event->timestamp(), event->key(), event->modifiers()};
+    qApp->installEventFilter(this);
+    releaseTimer_->start();
+    event->accept();  // passed on to the window, it would count as the next input
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
+    settleRelease();
+    // A key held while the focus goes elsewhere is released there.
+    keysDown_.clear();
+    const QWidget* next = QApplication::focusWidget();
+    const bool toAnotherControl = event->reason() != Qt::ActiveWindowFocusReason
+                                  && event->reason() != Qt::PopupFocusReason && next != nullptr
+                                  && next->window() == window();
     const int32_t value = Value();
-    if (minValue_ != maxValue_ && (value < minValue_ || value > maxValue_))
+    if (toAnotherControl && minValue_ != maxValue_ && (value < minValue_ || value > maxValue_))
         SetValue(value);
     QLineEdit::focusOutEvent(event);
 }

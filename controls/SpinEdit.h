@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 
+class QTimer;
 class QToolButton;
 
 // A one-line integer edit with up and down buttons, whose value is always read from its text:
@@ -13,9 +15,12 @@ class QToolButton;
 // - setting: clamped into MinValue..MaxValue only when the two differ; equal bounds mean no range;
 // - stepping (buttons, Up and Down keys): value read plus or minus 1 in wrapping 32-bit arithmetic,
 //   then set as above;
-// - leaving: a value read outside a real range is set again, so it is clamped;
+// - leaving for another control of the window: a value read outside a real range is set again, so
+//   it is clamped; the window losing the activation or a popup opening is no leaving;
 // - typing: only digits, signs, the decimal separator and control characters other than Enter get
-//   in; anything else beeps. Pasted text is not filtered. Every key release is reported.
+//   in; anything else beeps. Pasted text is not filtered.
+// A key's release is reported once, when the key really goes up, and only for a key pressed in the
+// edit: X11's auto-repeat releases are none, nor is the release of the key that closed a box.
 class SpinEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -45,13 +50,26 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool acceptsCharacter(const QString& text) const;
+    static int64_t keyIdentity(const QKeyEvent* event);
+    bool repeatsPendingRelease(const QEvent* event) const;
+    void settleRelease();
     void placeButtons();
 
     int32_t minValue_ = 0;
     int32_t maxValue_ = 0;
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
+    std::set<int64_t> keysDown_;  // keys pressed while the edit had the focus, not yet released
+    struct PendingRelease {
+        int64_t identity;
+        quint64 timestamp;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<PendingRelease> pendingRelease_;  // a platform release that may yet prove a repeat
+    QTimer* releaseTimer_ = nullptr;
 };

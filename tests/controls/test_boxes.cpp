@@ -97,6 +97,34 @@ private slots:
         QCOMPARE(changed.count(), 3);
     }
 
+    // Typing selects the item whose text it spells exactly, and no item otherwise; the user's text
+    // and caret stay as typed, and the change event sees the new selection.
+    void comboTypedTextSelects()
+    {
+        ComboBox* box = show(threeItems(new ComboBox));
+        box->SelectItem(2);
+        box->setFocus();
+        QList<int> indexWhenChanged;
+        connect(box, &ComboBox::userChanged, [&] { indexWhenChanged << box->ItemIndex(); });
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Chinax"));
+        QCOMPARE(indexWhenChanged, (QList<int>{-1, -1, -1, -1, 1, -1}));
+        QCOMPARE(box->Text(), QStringLiteral("Chinax"));
+        QCOMPARE(box->lineEdit()->cursorPosition(), 6);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Right);
+        QTest::keyClick(box, Qt::Key_Backspace);  // "hinax", the caret at 0
+        QCOMPARE(box->lineEdit()->cursorPosition(), 0);
+        QTest::keyClicks(box, QStringLiteral("C"));
+        QCOMPARE(box->lineEdit()->cursorPosition(), 1);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);  // "China"
+        QCOMPARE(box->ItemIndex(), 1);
+        QCOMPARE(box->lineEdit()->cursorPosition(), 5);
+        QTest::keyClicks(box, QStringLiteral(" "));
+        QCOMPARE(box->ItemIndex(), -1);
+    }
+
     void comboEnterAddsNoItem()
     {
         ComboBox* box = show(threeItems(new ComboBox));

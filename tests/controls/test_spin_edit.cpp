@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +52,20 @@ class TestSpinEdit : public QObject {
     std::unique_ptr<QWidget> window_;
     SpinEdit* edit_ = nullptr;
     QPushButton* other_ = nullptr;
+
+    static void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(QChar(char16_t(key))), autoRepeat);
+        QApplication::sendEvent(to, &event);
+    }
+
+    // A key event as the platform delivers it, with a scan code and a time stamp.
+    static void platformKey(QWidget* to, QEvent::Type type, Qt::Key key, quint32 scanCode, quint64 time)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, scanCode, 0, 0, QString(QChar(char16_t(key))));
+        event.setTimestamp(time);
+        QApplication::sendEvent(to, &event);
+    }
 
     SpinEdit* makeEdit(Kind kind, const QString& text)
     {
@@ -229,6 +245,76 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Tab);
         QVERIFY(other_->hasFocus());
         QCOMPARE(edit->text(), shown);
+    }
+
+    void leavingIsForAnotherControlOnly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("to another control") << "control" << "539";
+        QTest::newRow("another window activated") << "window" << "600";
+        QTest::newRow("a popup opened") << "popup" << "600";
+    }
+
+    void leavingIsForAnotherControlOnly()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("600"));
+        QWidget otherWindow;
+        QMenu menu;
+        menu.addAction(QStringLiteral("item"));
+        if (how == u"control") {
+            other_->setFocus(Qt::MouseFocusReason);
+        } else if (how == u"window") {
+            otherWindow.show();
+            otherWindow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+        } else {
+            menu.popup(edit->mapToGlobal(QPoint(0, edit->height())));
+            QTRY_VERIFY(menu.isVisible());
+        }
+        if (how != u"popup")  // a popup takes the focus events, not the focus
+            QTRY_VERIFY(!edit->hasFocus());
+        QCOMPARE(edit->text(), shown);
+    }
+
+    // A release counts only for a key pressed in the edit, once, when the key really goes up.
+    void releasesOfKeysPressedHere()
+    {
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
+        edit->end(false);
+        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QTest::keyRelease(edit, Qt::Key_Return);  // pressed elsewhere, as the key that closed a box
+        QCOMPARE(released.count(), 0);
+        QTest::keyPress(edit, Qt::Key_4);
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_4, true);  // X11's pair for a repeat
+        sendKey(edit, QEvent::KeyPress, Qt::Key_4, true);
+        QCOMPARE(released.count(), 0);
+        QTest::keyRelease(edit, Qt::Key_4);
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("544"));
+        QTest::keyRelease(edit, Qt::Key_4);
+        QCOMPARE(released.count(), 1);
+    }
+
+    // A platform repeat the toolkit did not flag: its press carries the release's time stamp. A
+    // release waits for it, and counts before any other input is handled.
+    void unflaggedRepeatOfThePlatform()
+    {
+        SpinEdit* edit = makeEdit(Kind::Turn, QString());
+        QStringList textsReleased;
+        connect(edit, &SpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
+        platformKey(edit, QEvent::KeyPress, Qt::Key_5, 14, 100);
+        platformKey(edit, QEvent::KeyRelease, Qt::Key_5, 14, 500);
+        platformKey(edit, QEvent::KeyPress, Qt::Key_5, 14, 500);
+        QTest::qWait(100);
+        QCOMPARE(textsReleased, QStringList{});
+        platformKey(edit, QEvent::KeyRelease, Qt::Key_5, 14, 700);
+        platformKey(edit, QEvent::KeyPress, Qt::Key_4, 13, 720);  // the next key settles it first
+        QCOMPARE(textsReleased, QStringList{QStringLiteral("55")});
+        platformKey(edit, QEvent::KeyRelease, Qt::Key_4, 13, 800);
+        QTRY_COMPARE(textsReleased, (QStringList{QStringLiteral("55"), QStringLiteral("554")}));
     }
 
     void typing_data()

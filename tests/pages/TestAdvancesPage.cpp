@@ -83,7 +83,7 @@ private slots:
     void advanceWordsFollowTheCount();
     void tableOutsideTheFileIsNeitherShownNorWritten_data();
     void tableOutsideTheFileIsNeitherShownNorWritten();
-    void updateBeforeAnyLoadIsRefused();
+    void updateBeforeAnyLoadWritesBitZeroSilently();
 
 private:
     // Presses "Update Advances" where it must refuse: the texts of the boxes it showed.
@@ -387,15 +387,19 @@ void TestAdvancesPage::tableOutsideTheFileIsNeitherShownNorWritten()
     QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
 }
 
-void TestAdvancesPage::updateBeforeAnyLoadIsRefused()
+void TestAdvancesPage::updateBeforeAnyLoadWritesBitZeroSilently()
 {
+    // No item selected, so bit 0; AdvBase 0, so the words lie at 4 to 331 of the empty image, where
+    // no save can ever take them. No message.
     TfrmMain& w = e().window();
-    const std::vector<uint8_t> original = e().image();
+    std::vector<uint8_t> expected = e().image();
     e().toggle(w.cb[1]);
-    const QStringList messages = refusedUpdate();
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("No savegame is loaded")), qPrintable(messages.first()));
-    QCOMPARE(FirstDifference(e().image(), original), int64_t{-1});
+    e().toggle(w.cb[82]);
+    e().click(w.btnUpdateAdv);
+    PutLong(expected, 4, 1);
+    PutLong(expected, 4 * 82, 1);
+    QCOMPARE(FirstDifference(e().image(), expected), int64_t{-1});
+    QCOMPARE(e().modals().boxes.size(), size_t(0));
 }
 
 QTEST_MAIN(TestAdvancesPage)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -48,6 +49,24 @@ void ModalAnswerer::chooseFile(const QString& path, std::function<void()> afterA
                             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name as Open does
                             if (afterAccept)
                                 afterAccept();
+                        }});
+}
+
+void ModalAnswerer::typeIntoDialog(const QString& name)
+{
+    answers_.push_back({Kind::Dialog, [this, name](QWidget* modal) {
+                            auto* dialog = static_cast<QFileDialog*>(modal);
+                            dialogFolders << dialog->directory().absolutePath();
+                            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            if (!field) {
+                                unexpected << QStringLiteral("the open dialog has no name field");
+                                return;
+                            }
+                            dialogNames << field->text();
+                            field->setFocus();
+                            field->selectAll();
+                            QTest::keyClicks(field, name);
+                            QTest::keyClick(field, Qt::Key_Return);
                         }});
 }
 

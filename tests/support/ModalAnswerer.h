@@ -23,6 +23,9 @@ public:
     // The open dialog: notes the folder it starts in and chooses `path`; `afterAccept` runs once
     // the dialog has closed, before the code that opened it goes on.
     void chooseFile(const QString& path, std::function<void()> afterAccept = {});
+    // The open dialog: notes its folder and the name its name field shows, then types `name` into
+    // that field as a user does and presses Enter.
+    void typeIntoDialog(const QString& name);
     // The open dialog: notes the folder it starts in and cancels it.
     void cancelDialog();
     // A message or error box: notes what it shows, runs `whileShown`, then presses `key` on it.
@@ -38,6 +41,7 @@ public:
 
     std::vector<SeenBox> boxes;
     QStringList dialogFolders;  // the folder each answered dialog started in
+    QStringList dialogNames;    // the name field of each dialog answered by typing, before the typing
     QStringList unexpected;     // modal widgets nobody expected, or that did not close when answered
 
 private:

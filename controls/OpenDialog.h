@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFileDialog>
+
+class QLineEdit;
+
+// The file-open dialog for one run: the caller makes it, runs it and destroys it, and with it goes
+// everything it opened (its completion list among them). The file chosen is exactly the name the
+// user typed, joined to the dialog's folder when it is relative: double quotes are part of the name,
+// not a list of names.
+class OpenDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    OpenDialog(QWidget* parent, const QString& folder, const QString& filter);
+
+    // Puts a name into the name field, without leaving the dialog's folder.
+    void SetFileName(const QString& path);
+    // The chosen file's full path, empty until a file is chosen.
+    QString FileName() const { return chosen_; }
+
+public slots:
+    void accept() override;
+
+private:
+    QLineEdit* nameField() const;
+
+    QString chosen_;
+};

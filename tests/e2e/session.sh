@@ -1,0 +1,138 @@
+# Shared part of every end-to-end test: a private X server with a window manager, the editor started
+# on it with a scratch home, and the few keyboard and mouse actions a user takes. Sourced by each
+# test script with the editor's and the fixture maker's paths as $1 and $2. Everything it starts is
+# stopped again when the script ends, whether the test passed or failed.
+set -euo pipefail
+
+EDITOR_BIN="$1"
+for tool in Xvfb openbox xdotool xprop xwininfo xdpyinfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"
+    exit 77  # ctest shows the test as skipped
+  fi
+done
+FIXTURE_BIN="$2"
+TITLE="Quorvane Savegame Editor Beta v0.32"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")"
+games="$scratch/games"
+mkdir -p "$games" "$scratch/home" "$scratch/config"
+xvfb_pid=""
+wm_pid=""
+editor_pid=""
+
+stop() {
+  local pid
+  for pid in "$editor_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+  for pid in "$editor_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths="$1"
+  shift
+  for ((i = 0; i < tenths; ++i)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_x() {
+  # -displayfd: the server takes a display number nobody uses and tells us which one.
+  # A slow, fixed key repeat, so that a key held for a second repeats a known few times.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 100 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$scratch/display")"
+  HOME="$scratch/home" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "openbox did not start: $(cat "$scratch/openbox.log")"
+}
+
+# Starts the editor with no arguments (or the given ones) and waits until its window has the focus.
+start_editor() {
+  env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+    "$EDITOR_BIN" "$@" >"$scratch/editor.log" 2>&1 &
+  editor_pid=$!
+  wait_for 100 xdotool search --onlyvisible --name "^$TITLE\$" || fail "the editor window did not show"
+  main_window="$(xdotool search --onlyvisible --name "^$TITLE\$" | head -n1)"
+  xdotool windowactivate --sync "$main_window"
+  wait_for 50 focused_is "$main_window" || fail "the editor window did not take the focus"
+  sleep 0.3
+}
+
+focused_is() {
+  [ "$(xdotool getwindowfocus)" = "$1" ]
+}
+
+# The id of the window that has the focus, once it is another window than $1.
+wait_for_other_window() {
+  local before="$1"
+  wait_for 50 sh -c "[ \"\$(xdotool getwindowfocus)\" != \"$before\" ]" || fail "no window opened over the editor"
+  sleep 0.3
+  xdotool getwindowfocus
+}
+
+wait_for_main_focus() {
+  wait_for 50 focused_is "$main_window" || fail "the focus did not come back to the editor window"
+  sleep 0.3
+}
+
+key() {
+  xdotool key --clearmodifiers --delay 60 "$@"
+  sleep 0.2
+}
+
+type_text() {
+  xdotool type --delay 40 -- "$1"
+  sleep 0.2
+}
+
+# Presses "&Load Savegame" with its mnemonic, types the path into the dialog's name field, presses Enter.
+load_by_typing() {
+  key alt+l
+  local dialog
+  dialog="$(wait_for_other_window "$main_window")"
+  type_text "$1"
+  key Return
+  wait_for_main_focus
+}
+
+# Clicks the point x, y of the editor window's client area (0, 0 is its top left corner).
+click_at() {
+  xdotool mousemove --window "$main_window" "$1" "$2" click 1
+  sleep 0.3
+}
+
+# The bytes of file $1 from offset $2, $3 of them, as hex pairs separated by blanks.
+bytes_at() {
+  od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+
+expect_bytes() {
+  local file="$1" offset="$2" want="$3" got
+  got="$(bytes_at "$file" "$offset" $(( ($(echo "$want" | wc -w)) )))"
+  [ "$got" = "$want" ] || fail "bytes at $offset of $(basename "$file"): got '$got', expected '$want'"
+}
+
+# Waits until a save has marked file $1 (bit 6 of byte 777).
+wait_for_save() {
+  wait_for 50 sh -c "[ \$(( 0x\$(od -An -tx1 -j 777 -N 1 '$1' | tr -d ' \n') & 0x40 )) -ne 0 ]" \
+    || fail "$(basename "$1") was not saved"
+}
+
+start_x

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The open dialog as a user drives it: a typed path and Enter. The file loaded is the one named, quotes
+# and all; afterwards nothing of the dialog is left to swallow the keys and clicks that follow.
+source "$(dirname "$0")/session.sh"
+
+quoted="$games/Rome \"final\".sav"
+decoy="$games/final"
+other="$games/auto.SAV"
+"$FIXTURE_BIN" "$quoted" 20 -3000
+"$FIXTURE_BIN" "$decoy" 30 -2500
+"$FIXTURE_BIN" "$other" 40 -2000
+decoy_before="$(bytes_at "$decoy" 0 4096)"
+
+start_editor
+load_by_typing "$quoted"
+# Alt+S at once: the first save after the load must save the file that was named.
+key alt+s
+wait_for_save "$quoted"
+expect_bytes "$quoted" 822 "14 00"
+[ "$(bytes_at "$decoy" 0 4096)" = "$decoy_before" ] || fail "a file the user did not name was written"
+
+# The first click on "Load Savegame" opens the dialog again.
+click_at 56 20
+dialog="$(wait_for_other_window "$main_window")"
+type_text "$other"
+key Return
+wait_for_main_focus
+# The focus is back on "Load Savegame": Tab takes it to "Save Savegame", Space presses that.
+key Tab
+key space
+wait_for_save "$other"
+expect_bytes "$other" 822 "28 00"
+echo PASS
