@@ -1,6 +1,7 @@
 // The load of the largest savegame, timed against what the machine can do with the same bytes:
 // a plain read() of the file and memchr over the image. One binary, one run, so the ratios hold
 // on a busy machine. "--peak-memory" measures the peak resident size instead.
+#include "ImagePlanting.h"
 #include "LargeSave.h"
 #include "PeakMemory.h"
 #include "RatioReporter.h"
@@ -438,7 +439,7 @@ int main(int argc, char* argv[])
     fixtures.packedPlayers = packed.toStdString();
     for (auto [document, save] : {std::pair{fixtures.tagPairs.get(), LargeSave::TagPairs()},
                                   std::pair{fixtures.uppercase.get(), LargeSave::UppercaseText()}}) {
-        std::copy(save.data().begin(), save.data().end(), document->Image.SaveBuf.begin());
+        PlantBytes(document->Image, 0, save.data());
         document->Image.SaveSize = SaveBufCapacity;
         SetCivName(document->Tables);
     }

@@ -39,7 +39,9 @@ bool ReadAdvanceWords(const SaveImage& image, int32_t advBase, AdvanceWords& wor
 
 bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& words)
 {
-    if (!AdvancesInFile(image, advBase))
+    // Bounded by the image, not the file: before any load the words go to offsets 4..331 of the
+    // empty image, where no save can take them. Callers that hold a file check AdvancesInFile.
+    if (!SaveImage::InImage(AdvWordOffset(advBase, 1), int64_t{AdvanceWordBytes} * AdvanceCount))
         return false;
     for (int i = 1; i <= AdvanceCount; ++i)
         image.LongToByte(static_cast<Offset>(AdvWordOffset(advBase, i)), words[static_cast<size_t>(i)]);

@@ -28,5 +28,6 @@ void SetAdvanceBit(int32_t& word, int32_t mask, bool known);
 // not all lie inside the loaded bytes: words outside them are not this savegame's.
 bool ReadAdvanceWords(const SaveImage& image, int32_t advBase, AdvanceWords& words);
 
-// Writes words 1..82 back; false, writing nothing, when they do not all lie inside the loaded bytes.
+// Writes words 1..82 back; false, writing nothing, when they do not all lie inside the image.
+// A caller with a loaded file first checks AdvancesInFile, so that no edit lands past the file.
 bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& words);

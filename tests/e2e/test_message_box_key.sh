@@ -27,9 +27,12 @@ save
 expect_bytes "$game" 822 "00 00"
 expect_bytes "$game" 826 "8e f9"  # -1650, the year of turn 54
 
+year_is() { [ "$(bytes_at "$game" 826 2)" = "$1" ]; }
+
+# The file stays the one the editor wrote (a file changed behind its back is not saved over), so the
+# second save shows in the year it writes.
 refuse 5001 Escape
-"$FIXTURE_BIN" "$game" 10 -3600  # unmarked again, so that the next save shows
-save
+click_at 168 20
+wait_for 50 year_is "da 07" || fail "the second save did not write the year 2010"  # of turn 500
 expect_bytes "$game" 822 "00 00"
-expect_bytes "$game" 826 "da 07"  # 2010, the year of turn 500
 echo PASS
