@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Advances page: one bit of each of the 82 advance words, the current player's, as check boxes.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Cities page: the cities of one owner, and one city's owner and twelve figures.
 #include "Main.h"
 

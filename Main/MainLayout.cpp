@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the window's controls: places and sizes in pixels at 96 dpi, captions, tab order.
 #include "AdvanceCaptions.h"
 #include "Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load and save commands.
 #include "Main.h"
 

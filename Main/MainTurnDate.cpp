@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The turn and date controls.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the editor: the application, the one main window, the event loop.
 #include "Main.h"
 #include "FileSystem.h"

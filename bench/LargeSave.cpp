@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LargeSave.h"
 
 #include "RecordScan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load of the largest savegame, timed against what the machine can do with the same bytes:
 // a plain read() of the file and memchr over the image. One binary, one run, so the ratios hold
 // on a busy machine. "--peak-memory" measures the peak resident size instead.

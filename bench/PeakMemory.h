@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The separate memory mode of the benchmark binary: the process's peak resident size with the

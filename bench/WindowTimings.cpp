@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and loads through real windows on an X display (Xvfb), for bench/window-timings:
 //   --startup PROGRAM [ARGS]   runs the program and prints the milliseconds from exec to the first
 //                              top-level window mapped (seen as MapNotify on the root window)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ComboBox.h"
 #include "TextControl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScrollClient.h"
 
 #include <QChildEvent>

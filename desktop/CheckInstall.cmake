@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by ctest: installs the build into PREFIX, checks that the program, the menu entry, the icon
 # and the metainfo are where desktops look for them, and validates the entry and the metainfo.
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AdvanceBits.h"
 
 #include "SaveTables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CityFigures.h"
 
 int FindCityFigure(std::string_view field)

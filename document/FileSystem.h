@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The few file-system calls the transfers need that the C++ library does not offer: a file's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SaveDocument.h"
 
 SaveDocument& theDocument()

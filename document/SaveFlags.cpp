@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SaveFlags.h"
 
 #include "SaveLayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SaveImage.h"
 
 #include "ImageBuffers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SaveStamp.h"
 
 #include "SaveLayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SavegameFile.h"
 
 #include "SaveFlags.h"

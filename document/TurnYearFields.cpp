@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TurnYearFields.h"
 
 #include "SaveLayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: a savegame and a script of what a user does with it, in any order: advance
 // updates for any player, city updates, turn and year changes, saves and reloads. After every step
 // the image's file bytes, and after every save the bytes on disk, must be what the same steps give

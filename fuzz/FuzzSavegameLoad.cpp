@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as a savegame. Loads them from a file as the editor does, then
 // runs what the Advances and Cities pages read and write, and checks that nothing strays outside
 // the loaded bytes and that a save with no edits gives back every byte it was given.

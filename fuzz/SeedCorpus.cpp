@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's seed savegames into the folder given on the command line: well-formed games
 // with players, cities and advances, and the malformed ones that sit at the edges of the scans.
 #include "SaveBuilder.h"

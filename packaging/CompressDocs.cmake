@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cpack once the files are staged: compresses every manual page and the changelog, as Debian
 # wants them, with no time stamp in the gzip header, so that the same sources give the same package.
 file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening Debian builds its packages with: stack protector, fortified libc calls, position-
 # independent executables, and a read-only GOT bound at start-up (relro + now). The sanitizer and
 # fuzz builds do without: they are never shipped, and fortified calls hide errors from ASan.

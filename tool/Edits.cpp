@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Edits.h"
 
 #include "AdvanceBits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Reports.h"
 
 #include "AdvanceBits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ToolLoad.h"
 
 #include "SavegameFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-save: reads and edits Quorvane savegames from the command line, with the document's
 // rules, the window's load and the window's save.
 #include "Arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Combo box and list box events that come from the user only, and the message and error boxes.
 #include "ComboBox.h"
 #include "ListBox.h"

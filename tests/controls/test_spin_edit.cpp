@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer edit: reading, setting, stepping, leaving and typing, on a ranged edit like the turn
 // edit and on unranged ones like the city figures.
 #include "SpinEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scans against a plain byte-by-byte reference, on images made to trip a vector scan: runs of
 // the tags' first bytes, uppercase text, random bytes, tags at the first and last offsets.
 #include "ImagePlanting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ImagePlanting.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the savegame an end-to-end test starts from: two players (slots 1 and 2), a city of each,
 // the given turn and year. Usage: quorvane-e2e-fixture <file> <turn> <year>
 #include "SaveBuilder.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A digit held down in the turn edit: the platform reports one release, when the key goes up. Held
 # for 1.3 s at the server's repeat (first after 0.4 s, then every 0.2 s) it types five or six fives,
 # so that one release refuses the entry and the loaded year stays. Were every repeat a release, 5 and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The open dialog as a user drives it: a typed path and Enter. The file loaded is the one named, quotes
 # and all; afterwards nothing of the dialog is left to swallow the keys and clicks that follow.
 source "$(dirname "$0")/session.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A refused turn closed with Enter or Esc: the key that closed the box is no key released in the turn
 # edit, so the refused entry stands (turn 0, the year of the last accepted turn).
 source "$(dirname "$0")/session.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor reads no command line: the toolkit's own options change nothing either. With -reverse
 # taken, the whole layout would be mirrored and the buttons would not be where the user clicks.
 source "$(dirname "$0")/session.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window comes up centred on the whole screen by its outer size, frame and title bar included.
 source "$(dirname "$0")/session.sh"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FailingCalls.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads that meet a broken disk or a broken remembered-folder file, and savegames in folders whose
 // names are not plain ASCII: what the user sees, and that no document or byte is lost.
 #include "EditorUnderTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves that the disk makes fail: each must show the error box with the file and the reason, and
 // must leave the savegame as it was and no temporary file beside it.
 #include "EditorUnderTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // After a save the savegame is the same file for the user and the game: its links, owner, mode and
 // attributes stay, a symbolic link stays a link, and a folder that takes no new file does not stop
 // the save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Advances page driven through the real window: which bit each player item stands for, what
 // "Update Advances" writes, the two bulk buttons, and advance tables that lie outside the file.
 #include "EditorTestCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Cities page driven through the real window: which cities each owner filter lists, what the
 // panel shows, what "Update City Info" writes (and what it must leave alone), "Sum Total", and
 // city records whose fields do not lie inside the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edits on both pages, saved and loaded again: the file keeps exactly those edits and the marker bit.
 #include "EditorTestCase.h"
 #include "ImageBytes.h"

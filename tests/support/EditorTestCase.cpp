@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EditorTestCase.h"
 
 #include <QTest>

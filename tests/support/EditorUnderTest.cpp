@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EditorUnderTest.h"
 
 #include "ComboBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built quorvane-save on fixture savegames and checks its output, its exit status and
 // every byte of the file afterwards.
 #include "SaveBuilder.h"

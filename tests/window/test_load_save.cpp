@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load and save commands driven through the window: the open dialog, the remembered folder, the
 // protect bit, what a load shows, and what a save writes.
 #include "EditorTestCase.h"

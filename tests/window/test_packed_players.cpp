@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A savegame of the largest size made of nothing but valid player records: the window lists the
 // first MaxListedPlayers of them, keeps their order and mapping, and the load stays whole.
 #include "EditorTestCase.h"

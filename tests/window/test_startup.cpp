@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as it comes up: captions, contents, places and sizes, and where Tab takes the focus.
 #include "EditorTestCase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The turn edit, the date it shows and the turn and year that a save writes.
 #include "EditorTestCase.h"
 

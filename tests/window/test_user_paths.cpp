@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paths a user takes every day through the window: a name typed into the open dialog, a player
 // name typed over a box, clicks beside the rows of a list, Enter on a button, odd file names and
 // long paths, and where the notebook puts its pages.
