@@ -4,9 +4,6 @@
 #include "SaveBuilder.h"
 #include "RecordScan.h"
 
-#include <QDir>
-#include <QString>
-
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -151,14 +148,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder)) {
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
     try {
         for (const auto& [name, bytes] : seeds())
-            WriteFileBytes(folder + u'/' + QString::fromLatin1(name), bytes);
+            WriteFileBytes(folder / name, bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

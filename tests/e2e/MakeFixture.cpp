@@ -3,8 +3,6 @@
 // the given turn and year. Usage: quorvane-e2e-fixture <file> <turn> <year>
 #include "SaveBuilder.h"
 
-#include <QFileInfo>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,7 +12,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s <file> <turn> <year>\n", argv[0]);
         return 2;
     }
-    const QFileInfo file(QString::fromLocal8Bit(argv[1]));
+    const std::filesystem::path file = std::filesystem::absolute(argv[1]);
     SaveBuilder save(4096);
     save.turn(int16_t(std::atoi(argv[2]))).year(int16_t(std::atoi(argv[3])));
     save.player(1500, 1, 3).player(1540, 2, 5);
@@ -28,6 +26,6 @@ int main(int argc, char* argv[])
     second.name = "Memphis";
     second.culture = 9;
     save.city(3000, second);
-    save.writeTo(file.absolutePath(), file.fileName());
+    save.writeFile(file.parent_path(), file.filename());
     return 0;
 }
