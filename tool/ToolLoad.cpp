@@ -3,6 +3,7 @@
 
 #include "SavegameFile.h"
 #include "ToolError.h"
+#include "Utf8CommandLine.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,15 +11,15 @@
 namespace {
 
 // A missing or unreadable file is left to the load itself, which reports it as a file error.
-void refuseWhatTheEditorRefuses(const std::string& fileName)
+void refuseWhatTheEditorRefuses(const std::filesystem::path& path, const std::string& fileName)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(fileName, error);
+    const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status))
         return;
     if (!std::filesystem::is_regular_file(status))
         throw ToolError(fileName + " is not a regular file");
-    const auto size = std::filesystem::file_size(fileName, error);
+    const auto size = std::filesystem::file_size(path, error);
     if (!error && size > static_cast<uintmax_t>(SaveBufCapacity))
         throw ToolError(fileName + " has " + std::to_string(size) + " bytes, more than the "
                         + std::to_string(SaveBufCapacity) + " bytes a savegame may have");
@@ -28,12 +29,13 @@ void refuseWhatTheEditorRefuses(const std::string& fileName)
 
 std::vector<PlayerEntry> LoadForTool(SaveDocument& document, const std::string& fileName, LoadPurpose purpose)
 {
-    refuseWhatTheEditorRefuses(fileName);
+    const std::filesystem::path path = PathOfArgument(fileName);
+    refuseWhatTheEditorRefuses(path, fileName);
     if (purpose == LoadPurpose::Edit) {
-        if (LoadSavegame(document, fileName) == LoadResult::Protected)
+        if (LoadSavegame(document, path) == LoadResult::Protected)
             throw ToolError(fileName + " is protected (bit 7 of its flags byte), so it is not edited");
     } else {
-        ReadImage(document.Image, fileName);
+        ReadImage(document.Image, path);
     }
     std::vector<PlayerEntry> players;
     ReadLoadedSavegame(document, [&](int slot, const std::string& name) {

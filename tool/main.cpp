@@ -7,6 +7,7 @@
 #include "SaveDocument.h"
 #include "ToolError.h"
 #include "ToolLoad.h"
+#include "Utf8CommandLine.h"
 
 #include <iostream>
 #include <memory>
@@ -81,7 +82,14 @@ int run(const Arguments& args)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> words(argv + 1, argv + argc);
+    UseUtf8Console();
+    std::vector<std::string> words;
+    try {
+        words = Utf8Arguments(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvane-save: " << e.what() << "\n";
+        return 1;
+    }
     for (const std::string& word : words) {
         if (word == "--help") {
             std::cout << Usage;

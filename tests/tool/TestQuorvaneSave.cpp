@@ -1,26 +1,29 @@
 // SPDX-License-Identifier: MIT
 // Runs the built quorvane-save on fixture savegames and checks its output, its exit status and
-// every byte of the file afterwards.
+// every byte of the file afterwards. The same cases run on Linux and, under Wine, on Windows.
+#include "Json.h"
+#include "RunProgram.h"
 #include "SaveBuilder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 
 #include <sys/resource.h>
-
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
+#endif
 
 namespace {
 
@@ -28,30 +31,78 @@ constexpr int CityTag = 2000;
 constexpr int SecondCityTag = 2600;
 constexpr int64_t AdvWord(int i) { return 1062 + 4 * i; }
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args, const std::function<void()>& inChild = {})
+// The tool beside this test on Windows, where the build's own path means nothing to a Windows
+// program; the build's path elsewhere.
+std::filesystem::path toolProgram()
 {
-    QProcess tool;
-    if (inChild)
-        tool.setChildProcessModifier(inChild);
-    tool.start(QStringLiteral(QUORVANE_SAVE_BINARY), args);
-    if (!tool.waitForFinished(30000))
-        return {};
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+#ifdef _WIN32
+    std::wstring self(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    return std::filesystem::path(self).parent_path() / L"quorvane-save.exe";
+#else
+    return QUORVANE_SAVE_BINARY;
+#endif
 }
 
-QJsonObject parsedJson(const ToolRun& run)
+// The system's words for a failure, where the tool's message quotes them: they differ by platform.
+struct SystemText {
+    std::string noSuchFile;
+};
+
+const SystemText& systemText()
 {
-    QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << run.out.toStdString();
-    return json.object();
+#ifdef _WIN32
+    static const SystemText text{std::system_category().message(ERROR_FILE_NOT_FOUND)};
+#else
+    static const SystemText text{"No such file"};
+#endif
+    return text;
+}
+
+ProgramRun runTool(const std::vector<std::string>& args, const RunOptions& options = {})
+{
+    return RunProgram(toolProgram(), args, options);
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+JsonValue parsedJson(const ProgramRun& run)
+{
+    try {
+        return ParseJson(run.out);
+    } catch (const JsonError& e) {
+        ADD_FAILURE() << e.what() << "\n" << run.out;
+        return {};
+    }
+}
+
+// Every regular file in the folder, hidden ones too (a temporary file of a save begins with a dot).
+std::vector<std::string> filesIn(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file())
+            names.push_back(Utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Two players (Rome in slot 1 listed after the barbarians), two cities, turn 12 in 3400 B.C.,
@@ -86,25 +137,39 @@ SaveBuilder game()
     return save;
 }
 
+// The bytes "set-turn 200" changes in game(): the turn, its year, and the marker bit.
+std::vector<uint8_t> turned200(std::vector<uint8_t> bytes)
+{
+    for (const auto& [offset, value] : std::map<size_t, uint8_t>{{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}, {777, 0x40}})
+        bytes[offset] = value;
+    return bytes;
+}
+
 class QuorvaneSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
         original_ = game().data();
-        file_ = game().writeTo(dir_.path(), QStringLiteral("game.sav"));
+        filePath_ = game().writeFile(dir_.path(), "game.sav");
+        file_ = Utf8(filePath_);
     }
 
-    QString file_;
+    std::filesystem::path write(const SaveBuilder& save, const char* name) const
+    {
+        return save.writeFile(dir_.path(), name);
+    }
+
+    ScratchDir dir_;
+    std::filesystem::path filePath_;
+    std::string file_;  // as the command line names it
     std::vector<uint8_t> original_;
-    QTemporaryDir dir_;
 };
 
 TEST_F(QuorvaneSaveTest, InfoReportsTheSavegameAsJson)
 {
-    const ToolRun run = runTool({"info", file_, "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QJsonObject info = parsedJson(run);
+    const ProgramRun run = runTool({"info", file_, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue info = parsedJson(run);
     EXPECT_EQ(info["size"].toInt(), 4096);
     EXPECT_FALSE(info["protected"].toBool());
     EXPECT_FALSE(info["edited"].toBool());
@@ -114,11 +179,11 @@ TEST_F(QuorvaneSaveTest, InfoReportsTheSavegameAsJson)
     EXPECT_EQ(info["advance_count"].toInt(), 0);
     EXPECT_EQ(info["adv_base"].toInt(), 1062);
     EXPECT_EQ(info["city_count"].toInt(), 2);
-    const QJsonArray players = info["players"].toArray();
-    ASSERT_EQ(players.size(), 3);
-    const QJsonObject china = players[2].toObject();
-    EXPECT_EQ(players[0].toObject()["name"].toString(), "Barbarian");
-    EXPECT_EQ(players[1].toObject()["slot"].toInt(), 1);
+    const JsonValue& players = info["players"];
+    ASSERT_EQ(players.size(), 3u);
+    const JsonValue& china = players[2];
+    EXPECT_EQ(players[0]["name"].toString(), "Barbarian");
+    EXPECT_EQ(players[1]["slot"].toInt(), 1);
     EXPECT_EQ(china["slot"].toInt(), 2);
     EXPECT_EQ(china["civ"].toInt(), 7);
     EXPECT_EQ(china["name"].toString(), "China");
@@ -128,67 +193,67 @@ TEST_F(QuorvaneSaveTest, InfoShowsTheFlagsOfAProtectedFileAndTheTextReport)
 {
     SaveBuilder protectedGame = game();
     protectedGame.flags(0xC0).advCount(3);
-    const QString path = protectedGame.writeTo(dir_.path(), QStringLiteral("protected.sav"));
-    const QJsonObject info = parsedJson(runTool({"info", path, "--json"}));
+    const std::string path = Utf8(write(protectedGame, "protected.sav"));
+    const JsonValue info = parsedJson(runTool({"info", path, "--json"}));
     EXPECT_TRUE(info["protected"].toBool());
     EXPECT_TRUE(info["edited"].toBool());
     EXPECT_EQ(info["advance_count"].toInt(), 3);
     EXPECT_EQ(info["adv_base"].toInt(), 1074);
 
-    const ToolRun text = runTool({"info", file_});
+    const ProgramRun text = runTool({"info", file_});
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_TRUE(text.out.contains("year: -3400 (3400 B.C.)")) << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains("slot 2, civilization 7: China")) << text.out.toStdString();
+    EXPECT_TRUE(contains(text.out, "year: -3400 (3400 B.C.)")) << text.out;
+    EXPECT_TRUE(contains(text.out, "slot 2, civilization 7: China")) << text.out;
 }
 
 TEST_F(QuorvaneSaveTest, CitiesListEveryFigureByItsFieldName)
 {
-    const ToolRun run = runTool({"cities", file_, "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QJsonArray cities = parsedJson(run)["cities"].toArray();
-    ASSERT_EQ(cities.size(), 2);
-    const QJsonObject city = cities[0].toObject();
+    const ProgramRun run = runTool({"cities", file_, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue cities = parsedJson(run)["cities"];
+    ASSERT_EQ(cities.size(), 2u);
+    const JsonValue& city = cities[0];
     EXPECT_EQ(city["index"].toInt(), 0);
     EXPECT_EQ(city["offset"].toInt(), CityTag);
     EXPECT_EQ(city["owner"].toInt(), 1);
-    EXPECT_EQ(city["name"].toString(), QString::fromLatin1("Caf\xe9"));
-    const std::map<QString, int> figures{
+    EXPECT_EQ(city["name"].toString(), "Caf\u00e9");  // Latin-1 in the file, UTF-8 here
+    const std::map<std::string, int> figures{
         {"culture", 101}, {"food_total", 102}, {"production_total", 103}, {"commerce_total", 104},
         {"food_use", 105}, {"production_waste", 106}, {"corruption", 107}, {"food_store", 108},
         {"production_eff", 109}, {"happiness", 110}, {"research", 111}, {"income", -112}};
     for (const auto& [field, value] : figures)
-        EXPECT_EQ(city[field].toInt(), value) << field.toStdString();
-    EXPECT_EQ(city.size(), 4 + static_cast<qsizetype>(figures.size()));
+        EXPECT_EQ(city[field].toInt(), value) << field;
+    EXPECT_EQ(city.size(), 4 + figures.size());
 
-    const QJsonArray secondOwner = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"].toArray();
-    ASSERT_EQ(secondOwner.size(), 1);
-    EXPECT_EQ(secondOwner[0].toObject()["name"].toString(), "Thebes");
-    EXPECT_EQ(secondOwner[0].toObject()["index"].toInt(), 1);
+    const JsonValue secondOwner = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"];
+    ASSERT_EQ(secondOwner.size(), 1u);
+    EXPECT_EQ(secondOwner[0]["name"].toString(), "Thebes");
+    EXPECT_EQ(secondOwner[0]["index"].toInt(), 1);
 }
 
 TEST_F(QuorvaneSaveTest, AdvancesShowTheBitOfTheSlot)
 {
-    for (const auto& [slot, known] : std::vector<std::pair<QString, std::vector<int>>>{
-             {"0", {21, 82}}, {"1", {3, 82}}, {"2", {3, 82}}, {"31", {82}}}) {
-        const ToolRun run = runTool({"advances", file_, "--slot", slot, "--json"});
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QJsonObject json = parsedJson(run);
-        EXPECT_EQ(json["slot"].toInt(), slot.toInt());
-        const QJsonArray advances = json["advances"].toArray();
-        ASSERT_EQ(advances.size(), 82);
-        EXPECT_EQ(advances[2].toObject()["caption"].toString(), "Alphabet");
-        std::vector<int> got;
-        for (const QJsonValue& a : advances)
-            if (a.toObject()["known"].toBool())
-                got.push_back(a.toObject()["number"].toInt());
-        EXPECT_EQ(got, known) << "slot " << slot.toStdString();
+    for (const auto& [slot, known] : std::vector<std::pair<int, std::vector<int64_t>>>{
+             {0, {21, 82}}, {1, {3, 82}}, {2, {3, 82}}, {31, {82}}}) {
+        const ProgramRun run = runTool({"advances", file_, "--slot", std::to_string(slot), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const JsonValue json = parsedJson(run);
+        EXPECT_EQ(json["slot"].toInt(), slot);
+        const JsonValue& advances = json["advances"];
+        ASSERT_EQ(advances.size(), 82u);
+        EXPECT_EQ(advances[2]["caption"].toString(), "Alphabet");
+        std::vector<int64_t> got;
+        for (const JsonValue& a : advances.items())
+            if (a["known"].toBool())
+                got.push_back(a["number"].toInt());
+        EXPECT_EQ(got, known) << "slot " << slot;
     }
 }
 
 // An edit and the bytes it must leave different from the loaded file (the marker bit included).
 struct EditCase {
     const char* name;
-    QStringList args;  // after the command and the file
+    std::vector<std::string> args;  // after the command and the file
     std::map<int64_t, uint8_t> changed;
 };
 
@@ -215,27 +280,28 @@ TEST_P(EditTest, ChangesOnlyWhatItNamesAndTheMarkerBit)
     for (const auto& [offset, value] : marked(c.changed))
         expected[static_cast<size_t>(offset)] = value;
 
-    QStringList args = c.args;
-    args.insert(1, file_);
-    const ToolRun dry = runTool(args + QStringList{"--dry-run"});
-    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
-    EXPECT_EQ(ReadFileBytes(file_), original_) << "a dry run wrote the file";
-    int listed = 0;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, file_);
+    std::vector<std::string> dryArgs = args;
+    dryArgs.push_back("--dry-run");
+    const ProgramRun dry = runTool(dryArgs);
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_) << "a dry run wrote the file";
+    size_t listed = 0;
     for (const auto& [offset, value] : marked(c.changed)) {
-        if (original_[static_cast<size_t>(offset)] == value)
+        const uint8_t before = original_[static_cast<size_t>(offset)];
+        if (before == value)
             continue;
         ++listed;
-        const QString line = QStringLiteral("offset %1: %2 -> %3")
-                                 .arg(offset)
-                                 .arg(original_[static_cast<size_t>(offset)], 2, 16, QChar('0'))
-                                 .arg(value, 2, 16, QChar('0'));
-        EXPECT_TRUE(dry.out.contains(line)) << line.toStdString() << " missing from\n" << dry.out.toStdString();
+        char line[64];
+        std::snprintf(line, sizeof line, "offset %lld: %02x -> %02x", static_cast<long long>(offset), before, value);
+        EXPECT_TRUE(contains(dry.out, line)) << line << " missing from\n" << dry.out;
     }
-    EXPECT_EQ(dry.out.count("offset "), listed) << dry.out.toStdString();
+    EXPECT_EQ(countOf(dry.out, "offset "), listed) << dry.out;
 
-    const ToolRun run = runTool(args);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(ReadFileBytes(file_), expected);
+    const ProgramRun run = runTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,9 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A command that must fail, and how.
 struct RefusalCase {
     const char* name;
-    QStringList args;  // "FILE" stands for the fixture's path
+    std::vector<std::string> args;  // FILE, PROTECTED, BIG, DIR and MISSING stand for paths
     int exitCode;
-    const char* message;  // part of what stderr must say
+    std::string message;  // part of what stderr must say
 };
 
 class RefusalTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -278,27 +344,27 @@ TEST_P(RefusalTest, NamesWhatWasWrongAndWritesNothing)
     const RefusalCase& c = GetParam();
     SaveBuilder protectedGame = game();
     protectedGame.flags(0x80);
-    const QString protectedPath = protectedGame.writeTo(dir_.path(), QStringLiteral("protected.sav"));
-    const QString bigPath = dir_.path() + QStringLiteral("/big.sav");
-    {
-        QFile big(bigPath);
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(10485761));
-    }
+    const std::filesystem::path protectedPath = write(protectedGame, "protected.sav");
+    const std::filesystem::path bigPath = dir_.filePath("big.sav");
+    WriteFileBytes(bigPath, {});
+    std::filesystem::resize_file(bigPath, 10485761);
+    const std::filesystem::path missingPath = dir_.filePath("missing.sav");
 
-    QStringList args = c.args;
-    args.replaceInStrings(QStringLiteral("PROTECTED"), protectedPath);
-    args.replaceInStrings(QStringLiteral("BIG"), bigPath);
-    args.replaceInStrings(QStringLiteral("DIR"), dir_.path());
-    args.replaceInStrings(QStringLiteral("MISSING"), dir_.path() + QStringLiteral("/missing.sav"));
-    args.replaceInStrings(QStringLiteral("FILE"), file_);
-    const ToolRun run = runTool(args);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_EQ(ReadFileBytes(file_), original_);
+    const std::map<std::string, std::filesystem::path> stands{
+        {"FILE", filePath_}, {"PROTECTED", protectedPath}, {"BIG", bigPath}, {"DIR", dir_.path()}, {"MISSING", missingPath}};
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        if (const auto path = stands.find(arg); path != stands.end())
+            arg = Utf8(path->second);
+    const ProgramRun run = runTool(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
     EXPECT_EQ(ReadFileBytes(protectedPath), protectedGame.data());
-    EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/missing.sav")));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 3) << "a temporary file was left behind";
+    EXPECT_FALSE(std::filesystem::exists(missingPath));
+    EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"big.sav", "game.sav", "protected.sav"}))
+        << "a temporary file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Protected", {"set-turn", "PROTECTED", "5"}, 1, "is protected"},
         RefusalCase{"TooLarge", {"info", "BIG"}, 1, "more than the 10485760 bytes"},
         RefusalCase{"NotARegularFile", {"set-year", "DIR", "5"}, 1, "is not a regular file"},
-        RefusalCase{"MissingFile", {"set-turn", "MISSING", "5"}, 2, "missing.sav: No such file"},
+        RefusalCase{"MissingFile", {"set-turn", "MISSING", "5"}, 2, "missing.sav: " + systemText().noSuchFile},
         RefusalCase{"TurnPastTheCalendar", {"set-turn", "FILE", "540"}, 1, "TURN 540 is outside 0 to 539"},
         RefusalCase{"NegativeTurn", {"set-turn", "FILE", "-1"}, 1, "TURN -1 is outside"},
         RefusalCase{"TurnNotANumber", {"set-turn", "FILE", "12a"}, 1, "TURN must be a whole number"},
@@ -334,51 +400,189 @@ TEST_F(QuorvaneSaveTest, AdvanceTableOutsideTheFileIsRefused)
 {
     SaveBuilder wild = game();
     wild.advCount(1000);
-    const QString path = wild.writeTo(dir_.path(), QStringLiteral("wild.sav"));
-    for (const QStringList& args : {QStringList{"advances", path, "--slot", "1"},
-                                    QStringList{"set-advances", path, "--slot", "1", "--none"}}) {
-        const ToolRun run = runTool(args);
+    const std::filesystem::path wildPath = write(wild, "wild.sav");
+    const std::string path = Utf8(wildPath);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"advances", path, "--slot", "1"},
+                                                 std::vector<std::string>{"set-advances", path, "--slot", "1", "--none"}}) {
+        const ProgramRun run = runTool(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains("advance table of this savegame lies outside the file")) << run.err.toStdString();
+        EXPECT_TRUE(contains(run.err, "advance table of this savegame lies outside the file")) << run.err;
     }
-    EXPECT_EQ(ReadFileBytes(path), wild.data());
+    EXPECT_EQ(ReadFileBytes(wildPath), wild.data());
 }
 
 TEST_F(QuorvaneSaveTest, AnEditKeepsTheEditsOfEarlierOnesAndTheReportsSeeThem)
 {
     ASSERT_EQ(runTool({"set-city", file_, "0", "owner=2"}).exitCode, 0);
     ASSERT_EQ(runTool({"set-turn", file_, "539"}).exitCode, 0);
-    const QJsonObject info = parsedJson(runTool({"info", file_, "--json"}));
+    const JsonValue info = parsedJson(runTool({"info", file_, "--json"}));
     EXPECT_TRUE(info["edited"].toBool());
     EXPECT_EQ(info["turn"].toInt(), 539);
     EXPECT_EQ(info["year_text"].toString(), "2049 A.D.");
-    const QJsonArray owned = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"].toArray();
-    EXPECT_EQ(owned.size(), 2);
+    const JsonValue owned = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"];
+    EXPECT_EQ(owned.size(), 2u);
 }
 
+#ifndef _WIN32
 TEST_F(QuorvaneSaveTest, AWriteThatFailsIsAFileErrorAndKeepsTheSavegame)
 {
     // Files of the tool may not grow past 100 bytes: the save's write fails as on a full disk.
-    const ToolRun run = runTool({"set-turn", file_, "7"}, [] {
+    RunOptions limited;
+    limited.inChild = [] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    };
+    const ProgramRun run = runTool({"set-turn", file_, "7"}, limited);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("Cannot write " + file_)) << run.err.toStdString();
-    EXPECT_EQ(ReadFileBytes(file_), original_);
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"game.sav"});
+    EXPECT_TRUE(contains(run.err, "Cannot write " + file_)) << run.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
+#endif
+
+// Folders and files whose names are not ASCII: the name must reach the file system intact from the
+// command line, and come back intact in a message.
+struct NameCase {
+    const char* name;
+    const char* folder;  // UTF-8
+    const char* file;
+};
+
+class NonAsciiNameTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NonAsciiNameTest, ReportsEditsAndNamesTheFile)
+{
+    const NameCase& c = GetParam();
+    const std::filesystem::path folder = dir_.path() / PathFromUtf8(c.folder);
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path path = game().writeFile(folder, PathFromUtf8(c.file));
+    const std::string name = Utf8(path);
+
+    const ProgramRun info = runTool({"info", name, "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
+
+    const ProgramRun edit = runTool({"set-turn", name, "200"});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    EXPECT_EQ(ReadFileBytes(path), turned200(original_));
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{c.file});
+
+    const std::string missing = Utf8(folder / PathFromUtf8(std::string("no ") + c.file));
+    const ProgramRun refused = runTool({"set-turn", missing, "5"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(contains(refused.err, missing + ": " + systemText().noSuchFile)) << refused.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NonAsciiNameTest,
+    ::testing::Values(
+        NameCase{"Latin1", "Sp\u00e9l\u00e9o", "\u00c6gypt\u00e9.sav"},
+        NameCase{"Greek", "\u0391\u03c1\u03c7\u03b5\u03af\u03b1", "\u0391\u03b8\u03ae\u03bd\u03b1 1.sav"},
+        NameCase{"Cjk", "\u5b58\u6863", "\u6e38\u620f.sav"},
+        // Outside the Basic Multilingual Plane: two UTF-16 units on Windows.
+        NameCase{"Astral", "\U0001F3F0 castles", "\U00010330\U00010331.sav"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef _WIN32
+
+// The fixture's name as Windows shows it: a drive letter, and backslashes or slashes.
+struct WindowsPathCase {
+    const char* name;
+    bool forwardSlashes;
+};
+
+class WindowsPathTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<WindowsPathCase> {};
+
+TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
+{
+    std::filesystem::path absolute = std::filesystem::absolute(filePath_).make_preferred();
+    std::string name = Utf8(absolute);
+    ASSERT_TRUE(name.size() > 3 && name[1] == ':' && name[2] == '\\') << name;
+    if (GetParam().forwardSlashes)
+        std::replace(name.begin(), name.end(), '\\', '/');
+
+    const ProgramRun info = runTool({"info", name, "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(parsedJson(info)["size"].toInt(), 4096);
+
+    const ProgramRun edit = runTool({"set-turn", name, "200"});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
+    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
+                         ::testing::Values(WindowsPathCase{"Backslashes", false}, WindowsPathCase{"Slashes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+DWORD attributesOf(const std::filesystem::path& path)
+{
+    return GetFileAttributesW(path.c_str());
+}
+
+TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
+{
+    ASSERT_TRUE(SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const ProgramRun edit = runTool({"set-turn", file_, "7"});
+    std::cout << "  set-turn on a read-only file: exit " << edit.exitCode << ", " << edit.err;
+    EXPECT_EQ(edit.exitCode, 2);
+    EXPECT_TRUE(contains(edit.err, file_)) << edit.err;
+    EXPECT_TRUE(edit.out.empty()) << edit.out;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    EXPECT_NE(attributesOf(filePath_) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+
+    const ProgramRun info = runTool({"info", file_, "--json"});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
+
+    SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program holds the savegame open while the tool edits it.
+struct HeldOpenCase {
+    const char* name;
+    DWORD shareMode;  // what the holder lets others do with the file
+};
+
+class HeldOpenTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<HeldOpenCase> {};
+
+TEST_P(HeldOpenTest, AnEditFailsCleanlyAndKeepsTheFile)
+{
+    HANDLE holder = CreateFileW(filePath_.c_str(), GENERIC_READ, GetParam().shareMode, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const ProgramRun edit = runTool({"set-turn", file_, "7"});
+    CloseHandle(holder);
+
+    std::cout << "  set-turn on a file held open (" << GetParam().name << "): exit " << edit.exitCode << ", "
+              << edit.err;
+    EXPECT_EQ(edit.exitCode, 2);
+    EXPECT_TRUE(contains(edit.err, file_)) << edit.err;
+    EXPECT_TRUE(edit.out.empty()) << edit.out;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"}) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldOpen, HeldOpenTest,
+    ::testing::Values(HeldOpenCase{"NoSharing", 0},  // not even the load can read it
+                      HeldOpenCase{"ReadSharingOnly", FILE_SHARE_READ}),  // the load reads; the save cannot write
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif
 
 TEST(QuorvaneSaveUsage, HelpAndVersion)
 {
-    const ToolRun help = runTool({"--help"});
+    const ProgramRun help = runTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city", "--dry-run"})
-        EXPECT_TRUE(help.out.contains(word)) << word;
-    const ToolRun version = runTool({"--version"});
+        EXPECT_TRUE(contains(help.out, word)) << word;
+    const ProgramRun version = runTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith("quorvane-save ")) << version.out.toStdString();
+    EXPECT_EQ(version.out.rfind("quorvane-save ", 0), 0u) << version.out;
 }
 
 } // namespace

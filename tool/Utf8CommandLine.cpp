@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "Utf8CommandLine.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::string utf8Of(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        throw std::runtime_error("cannot convert the command line to UTF-8");
+    std::string result(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.pop_back();  // the terminating zero
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> Utf8Arguments(int, char**)
+{
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!words)
+        throw std::runtime_error("cannot read the command line");
+    std::vector<std::string> arguments;
+    try {
+        for (int w = 1; w < count; ++w)
+            arguments.push_back(utf8Of(words[w]));
+    } catch (...) {
+        LocalFree(words);
+        throw;
+    }
+    LocalFree(words);
+    return arguments;
+}
+
+void UseUtf8Console()
+{
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) || GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        SetConsoleOutputCP(CP_UTF8);
+}
+
+#else
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void UseUtf8Console()
+{
+}
+
+#endif
+
+std::filesystem::path PathOfArgument(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
