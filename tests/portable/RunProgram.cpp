@@ -97,6 +97,21 @@ void drain(HANDLE pipe, std::string& into)
 
 } // namespace
 
+std::filesystem::path ProgramFolder()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length == 0)
+            failed("GetModuleFileNameW");
+        if (length < self.size()) {
+            self.resize(length);
+            return std::filesystem::path(self).parent_path();
+        }
+        self.resize(self.size() * 2);
+    }
+}
+
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
@@ -195,6 +210,11 @@ int remainingMs(std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
+std::filesystem::path ProgramFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
@@ -206,26 +226,37 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    Fd outRead, outWrite, errRead, errWrite;
+    Fd outRead, outWrite, errRead, errWrite, execRead, execWrite;
     makePipe(outRead, outWrite);
     makePipe(errRead, errWrite);
+    // Closed by a successful exec; a failed one sends its errno through it.
+    makePipe(execRead, execWrite);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
     if (pid == 0) {
         const int nul = open("/dev/null", O_RDONLY);
-        if (nul < 0 || dup2(nul, STDIN_FILENO) < 0 || dup2(outWrite.get(), STDOUT_FILENO) < 0
-            || dup2(errWrite.get(), STDERR_FILENO) < 0)
-            _exit(127);
-        if (options.inChild)
-            options.inChild();
-        execv(argv[0], argv.data());
-        const char* reason = std::strerror(errno);
-        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, reason, std::strlen(reason));
+        if (nul >= 0 && dup2(nul, STDIN_FILENO) >= 0 && dup2(outWrite.get(), STDOUT_FILENO) >= 0
+            && dup2(errWrite.get(), STDERR_FILENO) >= 0) {
+            if (options.inChild)
+                options.inChild();
+            execv(argv[0], argv.data());
+        }
+        const int error = errno;
+        [[maybe_unused]] const ssize_t ignored = write(execWrite.get(), &error, sizeof error);
         _exit(127);
     }
     outWrite.close();
     errWrite.close();
+    execWrite.close();
+    int execError = 0;
+    ssize_t got = 0;
+    while ((got = read(execRead.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    if (got > 0) {
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("cannot run " + program.string() + ": " + std::strerror(execError));
+    }
 
     ProgramRun run;
     struct Stream {

@@ -29,6 +29,9 @@ struct RunOptions {
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+// The folder of the running program's own executable.
+std::filesystem::path ProgramFolder();
+
 // The command line that a Windows program's start-up code (CommandLineToArgvW's rules) splits back
 // into exactly these words: backslashes are literal except before a quote, where they are doubled.
 std::string WindowsCommandLine(const std::vector<std::string>& words);

@@ -36,16 +36,7 @@ constexpr int64_t AdvWord(int i) { return 1062 + 4 * i; }
 std::filesystem::path toolProgram()
 {
 #ifdef _WIN32
-    std::wstring self(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (length < self.size()) {
-            self.resize(length);
-            break;
-        }
-        self.resize(self.size() * 2);
-    }
-    return std::filesystem::path(self).parent_path() / L"quorvane-save.exe";
+    return ProgramFolder() / L"quorvane-save.exe";
 #else
     return QUORVANE_SAVE_BINARY;
 #endif
@@ -64,6 +55,14 @@ const SystemText& systemText()
     static const SystemText text{"No such file"};
 #endif
     return text;
+}
+
+// A table's case shows by its name in the test log, not as bytes.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 ProgramRun runTool(const std::vector<std::string>& args, const RunOptions& options = {})
