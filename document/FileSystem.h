@@ -3,8 +3,10 @@
 
 // The few file-system calls the transfers need that the C++ library does not offer: a file's
 // identity, its kind, its links and owner, flushing, and carrying owner, mode and extended attributes
-// over to a new file. Everything system-specific lives in FileSystem.cpp; the rest of the document
-// code stays portable. Failures throw std::system_error with the system's error code.
+// over to a new file. Everything system-specific lives in FileSystemPosix.cpp and
+// FileSystemWin32.cpp; the rest of the document code is the same on both. Failures throw
+// std::system_error; its code compares equal to the std::errc the transfers test for (file_exists,
+// device_or_resource_busy, cross_device_link) on both, and its message is the reason a user sees.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +36,8 @@ struct FileFacts {
     uint64_t links = 1;
     uint32_t owner = 0;
     uint32_t group = 0;
-    uint32_t mode = 0;  // permission and special bits
+    uint32_t mode = 0;  // permission and special bits (POSIX)
+    uint32_t attributes = 0;  // read-only, hidden, system, archive, ... (Windows)
 };
 
 // Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there.
@@ -81,9 +84,12 @@ private:
     intptr_t handle_;
 };
 
-// Puts `from` in the place of `to`, in one step.
-void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
-// Flushes a folder's entries, so that a rename in it survives a crash.
+// Puts `from` in the place of `to`, in one step. `identity` is that of `from` before and that of the
+// file at `to` after (Windows may give the file another identity as it takes the old one's place).
+// Where a file is replaced, either it or the new one is at `to` when this throws.
+void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, FileIdentity& identity);
+// Flushes a folder's entries, so that a rename in it survives a crash; Windows renames with
+// write-through instead and has nothing to flush.
 void FlushFolder(const std::filesystem::path& folder);
 // Removes a file; failures are ignored (used to clean up).
 void RemoveQuietly(const std::filesystem::path& name) noexcept;

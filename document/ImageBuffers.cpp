@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <new>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -18,6 +22,26 @@ constexpr size_t roundUp(size_t bytes, size_t unit)
 constexpr size_t BufferBytes = roundUp(SaveBufCapacity, ImageBuffers::HugePage);
 
 } // namespace
+
+#if defined(_WIN32)
+
+void* ImageBuffers::Allocate()
+{
+    // Committed pages read as zero and take memory only when first written; large pages would need
+    // a privilege that users do not have.
+    void* buffer = VirtualAlloc(nullptr, BufferBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!buffer)
+        throw std::bad_alloc();
+    return buffer;
+}
+
+void ImageBuffers::Release(void* buffer)
+{
+    if (buffer)
+        VirtualFree(buffer, 0, MEM_RELEASE);
+}
+
+#else
 
 void* ImageBuffers::Allocate()
 {
@@ -45,3 +69,5 @@ void ImageBuffers::Release(void* buffer)
     if (buffer)
         munmap(buffer, BufferBytes);
 }
+
+#endif

@@ -74,7 +74,8 @@ void WriteSaveDirFile(const std::filesystem::path& fileName, const std::string& 
             file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0, done);
             file.Flush();
             file.Close();
-            RenameOver(temporary, fileName);
+            FileIdentity moved;
+            RenameOver(temporary, fileName, moved);
         } catch (...) {
             RemoveQuietly(temporary);
             throw;

@@ -196,10 +196,12 @@ std::filesystem::path resolved(const std::filesystem::path& fileName)
 std::filesystem::path temporaryBeside(const std::filesystem::path& target, int attempt)
 {
     static unsigned counter = 0;
-    std::filesystem::path name = target;
-    name.replace_filename("." + target.filename().string() + ".saving-" + std::to_string(++counter) + "-"
-                          + std::to_string(attempt));
-    return name;
+    // Built as a path, never through narrow strings, which on Windows lose the letters outside the
+    // ANSI code page.
+    std::filesystem::path leaf = ".";
+    leaf += target.filename();
+    leaf += ".saving-" + std::to_string(++counter) + "-" + std::to_string(attempt);
+    return target.parent_path() / leaf;
 }
 
 enum class Replaced { Done, CannotReplace };
@@ -241,7 +243,7 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
         fail("Cannot write", name, e);
     }
     try {
-        RenameOver(temporary, target);
+        RenameOver(temporary, target, written);
     } catch (const std::system_error& e) {
         RemoveQuietly(temporary);
         if (original && (e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::cross_device_link))

@@ -1,31 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "SaveDirFile.h"
 #include "SaveImage.h"
-
-#include <QTemporaryDir>
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
 class SaveDirFileTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     std::string put(const std::string& name, const std::string& content)
     {
-        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-        std::ofstream(path, std::ios::binary) << content;
+        const std::string path = pathOf(name);
+        std::ofstream(PathFromUtf8(path), std::ios::binary) << content;
         return path;
     }
 
-    QTemporaryDir dir;
+    std::string pathOf(const std::string& name) const { return Utf8(dir.filePath(PathFromUtf8(name))); }
+
+    ScratchDir dir;
 };
 
 TEST_F(SaveDirFileTest, FirstLineWithoutItsBreak)
@@ -36,6 +37,8 @@ TEST_F(SaveDirFileTest, FirstLineWithoutItsBreak)
     } cases[] = {
         {"/games/Saves/\n", "/games/Saves/"},
         {"/games/Saves/\r\nmore\n", "/games/Saves/"},
+        {"C:\\Games\\Saves\\\r\n", "C:\\Games\\Saves\\"},  // as a Windows editor writes it
+        {"/games/Saves/\r", "/games/Saves/"},
         {"/games/no break/", "/games/no break/"},
         {"", ""},
         {"\n/second/\n", ""},
@@ -47,14 +50,15 @@ TEST_F(SaveDirFileTest, FirstLineWithoutItsBreak)
 TEST_F(SaveDirFileTest, HugeFileIsReadOnlyToTheBound)
 {
     const std::string path = put("savedir.ini", std::string(SaveDirLineLimit + 100, 'a'));
-    ASSERT_EQ(truncate(path.c_str(), off_t{6} << 30), 0);  // sparse: no disk, no line break
+    std::filesystem::resize_file(path, uintmax_t{6} << 30);  // sparse: no disk, no line break
 
     EXPECT_EQ(ReadSaveDirFile(path), std::string(SaveDirLineLimit, 'a'));
 }
 
+#if !defined(_WIN32)
 TEST_F(SaveDirFileTest, FifoIsRefusedWithoutWaiting)
 {
-    const std::string path = dir.filePath("savedir.ini").toStdString();
+    const std::string path = pathOf("savedir.ini");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     EXPECT_TRUE(SaveDirFileExists(path));
     try {
@@ -64,15 +68,16 @@ TEST_F(SaveDirFileTest, FifoIsRefusedWithoutWaiting)
         EXPECT_EQ(std::string(e.what()), "Cannot read " + path + ": it is a FIFO, not a text file");
     }
 }
+#endif
 
 TEST_F(SaveDirFileTest, WriteMakesTheFolderAndReplacesTheFile)
 {
-    const std::string path = dir.filePath("config/quorvane/savedir.ini").toStdString();
+    const std::string path = pathOf("config/quorvane/savedir.ini");
     EXPECT_FALSE(SaveDirFileExists(path));
     WriteSaveDirFile(path, "/first/");
     WriteSaveDirFile(path, "/games/Saves/");
 
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/games/Saves/\n");
     EXPECT_EQ(ReadSaveDirFile(path), "/games/Saves/");
     EXPECT_FALSE(SaveDirFileExists(path + ".new"));

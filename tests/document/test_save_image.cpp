@@ -2,19 +2,23 @@
 #include "ImagePlanting.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -280,14 +284,14 @@ INSTANTIATE_TEST_SUITE_P(AllOperations, FieldAtEdge,
 
 class Transfer : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    std::string write(const QString& name, const Bytes& bytes)
+    std::string write(const std::string& name, const Bytes& bytes)
     {
-        const QString path = dir.filePath(name);
+        const std::filesystem::path path = dir.filePath(name);
         WriteFileBytes(path, bytes);
-        return path.toStdString();
+        return Utf8(path);
     }
+
+    std::string pathOf(const std::string& name) const { return Utf8(dir.filePath(name)); }
 
     static Bytes counting(size_t size, uint8_t seed)
     {
@@ -297,9 +301,19 @@ protected:
         return bytes;
     }
 
-    static Bytes fileBytes(const std::string& path) { return ReadFileBytes(QString::fromStdString(path)); }
+    static Bytes fileBytes(const std::string& path) { return ReadFileBytes(PathFromUtf8(path)); }
 
-    QTemporaryDir dir;
+    // The names in the scratch folder: a save leaves no temporary file behind.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            all.push_back(Utf8(entry.path().filename()));
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+    ScratchDir dir;
     std::unique_ptr<SaveImage> image = std::make_unique<SaveImage>();
 };
 
@@ -313,7 +327,7 @@ TEST_F(Transfer, LoadsAFixtureAndWritesItBackUnchanged)
     EXPECT_EQ(bytesAt(*image, 0, 4096), save.data());
     EXPECT_EQ(image->ByteAt(4096), 0);  // nothing past the file arrived
 
-    const std::string copy = dir.filePath("copy.sav").toStdString();
+    const std::string copy = pathOf("copy.sav");
     WriteImage(*image, copy);
     EXPECT_EQ(fileBytes(copy), save.data());
 }
@@ -372,14 +386,11 @@ TEST_F(Transfer, ShorterFileLeavesTheOlderTailAndSavesOnlyItsOwnBytes)
 
 TEST_F(Transfer, FileOfExactlyTheCapacityLoads)
 {
-    const QString path = dir.filePath("max.sav");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(SaveBufCapacity));  // sparse: reads as zeros
-    file.close();
+    const std::string path = write("max.sav", {});
+    std::filesystem::resize_file(path, SaveBufCapacity);  // sparse: reads as zeros
     PlantBytes(*image, SaveBufCapacity - 1, Bytes{0xEE});
 
-    ReadImage(*image, path.toStdString());
+    ReadImage(*image, path);
     EXPECT_EQ(image->SaveSize, SaveBufCapacity);
     EXPECT_EQ(image->ByteAt(SaveBufCapacity - 1), 0);
 }
@@ -390,19 +401,16 @@ TEST_F(Transfer, FileLargerThanTheCapacityIsRefusedAndChangesNothing)
     ReadImage(*image, write("earlier.sav", earlier));
     const auto before = std::make_unique<SaveImage>(*image);
 
-    const QString path = dir.filePath("huge.sav");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(int64_t{SaveBufCapacity} + 1));
-    file.write("X", 1);  // a non-zero first byte: a load that went ahead would show it
-    file.close();
+    // A non-zero first byte: a load that went ahead would show it.
+    const std::string path = write("huge.sav", Bytes{'X'});
+    std::filesystem::resize_file(path, int64_t{SaveBufCapacity} + 1);
 
     try {
-        ReadImage(*image, path.toStdString());
+        ReadImage(*image, path);
         FAIL() << "a file past the capacity was loaded";
     } catch (const FileError& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_NE(message.find("10485761"), std::string::npos) << message;
         EXPECT_NE(message.find("10485760"), std::string::npos) << message;
     }
@@ -424,7 +432,7 @@ void expectOpenFailure(SaveImage& image, const std::string& path, int error)
 TEST_F(Transfer, MissingFileFailsToOpenAndChangesNothing)
 {
     ReadImage(*image, write("earlier.sav", counting(64, 1)));
-    expectOpenFailure(*image, dir.filePath("absent.sav").toStdString(), ENOENT);
+    expectOpenFailure(*image, pathOf("absent.sav"), ENOENT);
     EXPECT_EQ(image->SaveSize, 64);
     EXPECT_EQ(image->ByteAt(63), static_cast<uint8_t>(63 * 7 + 1));
 }
@@ -432,16 +440,22 @@ TEST_F(Transfer, MissingFileFailsToOpenAndChangesNothing)
 TEST_F(Transfer, ReadOnlyFileFailsToOpen)
 {
     const std::string path = write("locked.sav", counting(64, 1));
-    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), readOnly));
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
+#if defined(_WIN32)
+    // The read-only attribute stops every user.
+    expectOpenFailure(*image, path, EACCES);
+    EXPECT_EQ(image->SaveSize, 0);
+    EXPECT_EQ(ReadFileByte(path, 1), 8);  // reading alone is allowed
+#else
     if (geteuid() != 0) {
         expectOpenFailure(*image, path, EACCES);
         EXPECT_EQ(image->SaveSize, 0);
         return;
     }
     // Permission bits do not stop root: try as an ordinary user, in a child process.
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
-                                                      | QFile::WriteOwner));
+    std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_read | perms::group_exec
+                                                 | perms::others_read | perms::others_exec);
     const std::string expected = "Cannot open " + path + ": " + std::strerror(EACCES);
     EXPECT_EXIT(
         {
@@ -458,12 +472,13 @@ TEST_F(Transfer, ReadOnlyFileFailsToOpen)
             }
         },
         testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(Transfer, WriteIntoMissingFolderFails)
 {
     image->SaveSize = 10;
-    const std::string path = dir.filePath("gone/game.sav").toStdString();
+    const std::string path = pathOf("gone/game.sav");
     try {
         WriteImage(*image, path);
         FAIL() << "wrote " << path;
@@ -483,14 +498,14 @@ TEST_F(Transfer, ReadFileByteGivesZeroPastTheEnd)
     bytes[777] = 0xC0;
     const Case cases[] = {{0, 777, 0}, {777, 777, 0}, {778, 777, 0xC0}, {800, 777, 0xC0}, {800, 0, 11}};
     for (const Case& c : cases) {
-        const std::string path = write(QString("f%1.sav").arg(c.size), Bytes(bytes.begin(), bytes.begin() + c.size));
+        const std::string path = write("f" + std::to_string(c.size) + ".sav", Bytes(bytes.begin(), bytes.begin() + c.size));
         EXPECT_EQ(ReadFileByte(path, c.offset), c.expected) << c.size << " bytes, offset " << c.offset;
     }
 }
 
 TEST_F(Transfer, ReadFileByteOfMissingFileFails)
 {
-    const std::string path = dir.filePath("absent.sav").toStdString();
+    const std::string path = pathOf("absent.sav");
     try {
         ReadFileByte(path, 777);
         FAIL() << "read " << path;
@@ -504,12 +519,22 @@ TEST_F(Transfer, ReadFileByteOfMissingFileFails)
 TEST_F(Transfer, NonRegularFilesAreRefusedWithoutWaiting)
 {
     ReadImage(*image, write("earlier.sav", counting(64, 1)));
-    const std::string fifo = dir.filePath("pipe.sav").toStdString();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const struct {
         std::string path;
         std::string kind;
-    } cases[] = {{fifo, "a FIFO"}, {"/dev/null", "a device"}, {dir.path().toStdString(), "a folder"}};
+    } cases[] = {
+#if defined(_WIN32)
+        {"NUL", "a device"},
+#else
+        {[this] {
+             const std::string fifo = pathOf("pipe.sav");
+             EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+             return fifo;
+         }(),
+         "a FIFO"},
+        {"/dev/null", "a device"},
+#endif
+        {Utf8(dir.path()), "a folder"}};
     for (const auto& c : cases) {
         const std::string expected = "Cannot open " + c.path + ": it is " + c.kind + ", not a savegame file";
         try {
@@ -542,15 +567,124 @@ TEST_F(Transfer, SaveComparesWithTheFileAsLoadedAndAsLastWritten)
 
     const Bytes newer = counting(3000, 99);
     write("game.sav", newer);
-    struct stat st{};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    if (st.st_mtim.tv_sec == identity->mtimeSeconds && st.st_mtim.tv_nsec == identity->mtimeNanoseconds
-        && st.st_ino == identity->inode)
+    if (StatFile(path).identity == *identity)
         GTEST_SKIP() << "the file system's clock did not move";
     const FileIdentity before = *identity;
     EXPECT_THROW(WriteImage(*image, path, identity), FileChangedSinceLoad);
     EXPECT_EQ(fileBytes(path), newer);
     EXPECT_EQ(*identity, before);
 }
+
+// Letters outside ASCII, and outside Latin-1, in the folder's and the file's names: every step of
+// the load and of the save (the temporary name beside the file included) keeps them.
+TEST_F(Transfer, NamesWithLettersOfAnyScriptLoadAndSave)
+{
+    const std::filesystem::path folder = dir.path() / PathFromUtf8("Sp\u00e9l\u00e9o \u03a3\u03ce\u03c3\u03b9\u03bc\u03b1");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path file = folder / PathFromUtf8("\u00c6gypt\u00e9 \u6c5f\u6238.sav");
+    const Bytes original = counting(2000, 8);
+    WriteFileBytes(file, original);
+
+    std::optional<FileIdentity> identity = ReadImage(*image, file);
+    EXPECT_EQ(bytesAt(*image, 0, 2000), original);
+    image->SetByteAt(777, 0x40);
+    WriteImage(*image, file, identity);
+
+    Bytes expected = original;
+    expected[777] = 0x40;
+    EXPECT_EQ(ReadFileBytes(file), expected);
+    EXPECT_EQ(ReadFileByte(file, 777), 0x40);
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{file.filename()});
+
+    try {
+        ReadImage(*image, folder / PathFromUtf8("\u00c6gypt\u00e9 absent.sav"));
+        FAIL() << "loaded a missing file";
+    } catch (const FileError& e) {
+        // The message names the file in UTF-8, as a window or a console shows it.
+        EXPECT_NE(std::string(e.what()).find("\u00c6gypt\u00e9 absent.sav"), std::string::npos) << e.what();
+    }
+}
+
+#if defined(_WIN32)
+
+// A name as Windows users write it: a drive letter and backslashes, or forward slashes, which
+// Windows takes too.
+TEST_F(Transfer, DriveLetterAndBackslashPathsLoadAndSave)
+{
+    const std::string path = write("game.sav", counting(500, 2));
+    const std::string absolute = Utf8(std::filesystem::absolute(PathFromUtf8(path)).make_preferred());
+    ASSERT_EQ(absolute.substr(1, 2), ":\\") << absolute;
+    std::string slashed = absolute;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+
+    for (const std::string& name : {absolute, slashed}) {
+        std::optional<FileIdentity> identity = ReadImage(*image, name);
+        image->SetByteAt(3, static_cast<uint8_t>(image->ByteAt(3) + 1));
+        WriteImage(*image, name, identity);
+        EXPECT_EQ(fileBytes(path)[3], image->ByteAt(3)) << name;
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+}
+
+// The game (or any program) holds the savegame open and shares it with nobody: the load and the
+// save both fail with a reason that says so, and the file keeps its bytes.
+TEST_F(Transfer, FileHeldOpenWithoutSharingIsNeitherLoadedNorWritten)
+{
+    const Bytes original = counting(3000, 6);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    image->SetByteAt(10, 0xAB);
+
+    const std::wstring wide = PathFromUtf8(path).wstring();
+    const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string reason = "the file is open in another program";
+    try {
+        WriteImage(*image, path, identity);
+        ADD_FAILURE() << "wrote a file that another program holds";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": " + reason, 0), 0u) << e.what();
+    }
+    try {
+        ReadImage(*image, path);
+        ADD_FAILURE() << "loaded a file that another program holds";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open " + path + ": " + reason, 0), 0u) << e.what();
+    }
+    CloseHandle(held);
+
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+    WriteImage(*image, path, identity);  // once it is let go, the save goes through
+    EXPECT_EQ(fileBytes(path)[10], 0xAB);
+}
+
+// The read-only attribute, set after the load: the save is refused and the file keeps its bytes
+// and its attribute.
+TEST_F(Transfer, ReadOnlyAttributeRefusesTheSave)
+{
+    const Bytes original = counting(1000, 3);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    image->SetByteAt(10, 0xAB);
+    const std::wstring wide = PathFromUtf8(path).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    try {
+        WriteImage(*image, path, identity);
+        ADD_FAILURE() << "wrote a read-only file";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": " + std::strerror(EACCES));
+    }
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+#endif
 
 } // namespace

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+// The file-system seam on Windows: handles from CreateFileW, FlushFileBuffers, ReplaceFileW and
+// MoveFileExW with write-through. Names are wide (UTF-16) all the way, so any letter works.
+#include "FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cwchar>
+#include <string>
+#include <system_error>
+
+// windows.h declares an old function OpenFile, which would hide the seam's class of that name.
+#define OpenFile Win32OpenFileUnused
+#include <windows.h>
+#undef OpenFile
+
+namespace {
+
+// Win32 error codes, compared with the std::errc the transfers test for and told with the same
+// words as on the other systems where there are such words.
+class Win32Errors : public std::error_category {
+public:
+    const char* name() const noexcept override { return "win32"; }
+
+    std::error_condition default_error_condition(int code) const noexcept override
+    {
+        if (const int error = errnoOf(code); error != 0)
+            return std::error_condition(error, std::generic_category());
+        return std::error_condition(code, *this);
+    }
+
+    std::string message(int code) const override
+    {
+        switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+            return "the file is open in another program, which lets no other program change it; close it there "
+                   "and try again";
+        default: break;
+        }
+        if (const int error = errnoOf(code); error != 0)
+            return std::generic_category().message(error);
+        return systemText(code);
+    }
+
+private:
+    static int errnoOf(int code)
+    {
+        switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_PATHNAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+            return EBUSY;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_CRC:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+            return EIO;
+        default:
+            return 0;
+        }
+    }
+
+    static std::string systemText(int code)
+    {
+        wchar_t* text = nullptr;
+        const DWORD length = FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+            static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring wide = length ? std::wstring(text, length) : std::wstring();
+        if (text)
+            LocalFree(text);
+        // The system's texts end in a full stop and a line break; the messages add their own.
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' || wide.back() == L' '))
+            wide.pop_back();
+        if (wide.empty())
+            return "Windows error " + std::to_string(code);
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), bytes, nullptr, nullptr);
+        return utf8;
+    }
+};
+
+const Win32Errors& win32Errors()
+{
+    static const Win32Errors category;
+    return category;
+}
+
+[[noreturn]] void failWith(DWORD code)
+{
+    throw std::system_error(static_cast<int>(code), win32Errors());
+}
+
+[[noreturn]] void failWithLastError()
+{
+    failWith(GetLastError());
+}
+
+HANDLE handleOf(intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+int64_t ticksOf(const FILETIME& time)
+{
+    return int64_t((uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FileFacts factsOf(HANDLE file)
+{
+    FileFacts facts;
+    BY_HANDLE_FILE_INFORMATION info{};
+    switch (GetFileType(file)) {
+    case FILE_TYPE_CHAR: facts.kind = FileKind::Device; return facts;
+    case FILE_TYPE_PIPE: facts.kind = FileKind::Fifo; return facts;
+    case FILE_TYPE_DISK: break;
+    default: facts.kind = FileKind::Other; return facts;
+    }
+    if (!GetFileInformationByHandle(file, &info))
+        failWithLastError();
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::Regular;
+    facts.identity.device = info.dwVolumeSerialNumber;
+    facts.identity.inode = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.identity.size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    // 100 ns ticks since 1601, in seconds and nanoseconds as the identity keeps them.
+    const int64_t ticks = ticksOf(info.ftLastWriteTime);
+    facts.identity.mtimeSeconds = ticks / 10000000;
+    facts.identity.mtimeNanoseconds = ticks % 10000000 * 100;
+    facts.links = info.nNumberOfLinks;
+    facts.attributes = info.dwFileAttributes;
+    facts.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    return facts;
+}
+
+bool isMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A handle that only asks about the file: no sharing mode of another program refuses it.
+HANDLE openForFacts(const std::filesystem::path& name)
+{
+    return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The largest piece one ReadFile or WriteFile call takes.
+constexpr int64_t Piece = int64_t{1} << 30;
+
+OVERLAPPED at(int64_t offset)
+{
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(uint64_t(offset));
+    position.OffsetHigh = static_cast<DWORD>(uint64_t(offset) >> 32);
+    return position;
+}
+
+} // namespace
+
+FileFacts StatFile(const std::filesystem::path& name)
+{
+    const HANDLE file = openForFacts(name);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (isMissing(error))
+            return {};
+        failWith(error);
+    }
+    try {
+        FileFacts facts = factsOf(file);
+        CloseHandle(file);
+        return facts;
+    } catch (...) {
+        CloseHandle(file);
+        throw;
+    }
+}
+
+bool IsMountPoint(const std::filesystem::path&)
+{
+    // A Windows volume is mounted on a folder, never on a file.
+    return false;
+}
+
+OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
+{
+    // Reading lets every other program go on; writing keeps other writers out while it lasts, so no
+    // two programs write the savegame at once.
+    const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        failWithLastError();
+    OpenFile opened(reinterpret_cast<intptr_t>(file));
+    // Windows refuses to write a read-only file; a layer beneath that lets its administrator write
+    // anything (Wine run by root) must not make a file the user protected writable.
+    if (access == Access::ReadWrite && opened.Facts().attributes & FILE_ATTRIBUTE_READONLY)
+        failWith(ERROR_ACCESS_DENIED);
+    return opened;
+}
+
+OpenFile OpenFile::CreateNew(const std::filesystem::path& name)
+{
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        failWithLastError();
+    return OpenFile(reinterpret_cast<intptr_t>(file));
+}
+
+OpenFile::OpenFile(OpenFile&& other) noexcept
+    : handle_(other.handle_)
+{
+    other.handle_ = -1;
+}
+
+OpenFile::~OpenFile()
+{
+    if (handle_ != -1)
+        CloseHandle(handleOf(handle_));
+}
+
+bool OpenFile::IsOpen() const
+{
+    return handle_ != -1;
+}
+
+FileFacts OpenFile::Facts() const
+{
+    return factsOf(handleOf(handle_));
+}
+
+int64_t OpenFile::ReadAt(std::span<uint8_t> into, int64_t offset) const
+{
+    size_t got = 0;
+    while (got < into.size()) {
+        OVERLAPPED position = at(offset + int64_t(got));
+        const auto wanted = static_cast<DWORD>(std::min<int64_t>(Piece, int64_t(into.size() - got)));
+        DWORD n = 0;
+        if (!ReadFile(handleOf(handle_), into.data() + got, wanted, &n, &position)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            failWith(error);
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return static_cast<int64_t>(got);
+}
+
+void OpenFile::WriteAt(std::span<const uint8_t> bytes, int64_t offset, int64_t& done)
+{
+    done = 0;
+    while (static_cast<size_t>(done) < bytes.size()) {
+        OVERLAPPED position = at(offset + done);
+        const auto wanted = static_cast<DWORD>(std::min<int64_t>(Piece, int64_t(bytes.size()) - done));
+        DWORD n = 0;
+        if (!WriteFile(handleOf(handle_), bytes.data() + done, wanted, &n, &position))
+            failWithLastError();
+        if (n == 0)
+            failWith(ERROR_WRITE_FAULT);
+        done += n;
+    }
+}
+
+void OpenFile::Truncate(int64_t size)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    if (!SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end))
+        failWithLastError();
+}
+
+void OpenFile::Flush()
+{
+    if (!FlushFileBuffers(handleOf(handle_)))
+        failWithLastError();
+}
+
+void OpenFile::Close()
+{
+    const HANDLE file = handleOf(handle_);
+    handle_ = -1;
+    if (!CloseHandle(file))
+        failWithLastError();
+}
+
+bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path&)
+{
+    // ReplaceFileW gives the new file the old one's security, attributes and alternate streams as it
+    // takes its place. A read-only file is no file to replace: the save then tries in place, which
+    // the attribute refuses with its own reason.
+    return (original.attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, FileIdentity& identity)
+{
+    if (StatFile(to).kind == FileKind::Missing) {
+        if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            failWithLastError();
+    } else {
+        // With a backup name the old file is never lost half-way: it is either still at `to` or
+        // under the backup name, from where it goes back.
+        std::filesystem::path backup = from;
+        backup += ".replaced";
+        if (!ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+            const DWORD error = GetLastError();
+            // Half-way, the old file went to the backup name: put it back (if that fails too, it stays
+            // there, beside the savegame's name, and the document still holds the edited bytes).
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && StatFile(to).kind == FileKind::Missing)
+                MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+            failWith(error);
+        }
+        DeleteFileW(backup.c_str());
+    }
+    // The file at `to` may carry another index now; the next save compares with that one.
+    identity = StatFile(to).identity;
+}
+
+void FlushFolder(const std::filesystem::path&)
+{
+}
+
+void RemoveQuietly(const std::filesystem::path& name) noexcept
+{
+    DeleteFileW(name.c_str());
+}
+
+void IgnoreFileSizeSignal()
+{
+}
