@@ -42,18 +42,16 @@ std::filesystem::path toolProgram()
 #endif
 }
 
-// The system's words for a failure, where the tool's message quotes them: they differ by platform.
+// The system's words for a failure, where the tool's message quotes them. Both file-system seams
+// tell the system's errors in the C library's words, so they read the same on Linux and Windows.
 struct SystemText {
-    std::string noSuchFile;
+    std::string noSuchFile = "No such file";
+    std::string accessDenied = "Permission denied";
 };
 
 const SystemText& systemText()
 {
-#ifdef _WIN32
-    static const SystemText text{std::system_category().message(ERROR_FILE_NOT_FOUND)};
-#else
-    static const SystemText text{"No such file"};
-#endif
+    static const SystemText text;
     return text;
 }
 
@@ -515,28 +513,22 @@ INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
                          ::testing::Values(WindowsPathCase{"Backslashes", false}, WindowsPathCase{"Slashes", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-DWORD attributesOf(const std::filesystem::path& path)
-{
-    return GetFileAttributesW(path.c_str());
-}
-
-TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
+// A load opens the savegame for writing too, as the editor's does, so neither an edit nor a report
+// gets past the read-only attribute; the attribute and the bytes stay.
+TEST_F(QuorvaneSaveTest, AReadOnlyFileIsRefused)
 {
     ASSERT_TRUE(SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_READONLY));
-
-    const ProgramRun edit = runTool({"set-turn", file_, "7"});
-    std::cout << "  set-turn on a read-only file: exit " << edit.exitCode << ", " << edit.err;
-    EXPECT_EQ(edit.exitCode, 2);
-    EXPECT_TRUE(contains(edit.err, file_)) << edit.err;
-    EXPECT_TRUE(edit.out.empty()) << edit.out;
-    EXPECT_EQ(ReadFileBytes(filePath_), original_);
-    EXPECT_NE(attributesOf(filePath_) & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
-
-    const ProgramRun info = runTool({"info", file_, "--json"});
-    EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
-
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"set-turn", file_, "7"},
+                                                 std::vector<std::string>{"info", file_, "--json"}}) {
+        const ProgramRun run = runTool(args);
+        std::cout << "  " << args[0] << " on a read-only file: exit " << run.exitCode << ", " << run.err;
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(contains(run.err, file_ + ": " + systemText().accessDenied)) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(ReadFileBytes(filePath_), original_);
+        EXPECT_NE(GetFileAttributesW(filePath_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+    }
     SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -544,31 +536,41 @@ TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
 struct HeldOpenCase {
     const char* name;
     DWORD shareMode;  // what the holder lets others do with the file
+    bool mayLand;     // whether that may let the tool write the file
 };
 
 class HeldOpenTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<HeldOpenCase> {};
 
-TEST_P(HeldOpenTest, AnEditFailsCleanlyAndKeepsTheFile)
+TEST_P(HeldOpenTest, AnEditFailsCleanlyOrLandsWhole)
 {
-    HANDLE holder = CreateFileW(filePath_.c_str(), GENERIC_READ, GetParam().shareMode, nullptr, OPEN_EXISTING,
+    const HeldOpenCase& c = GetParam();
+    HANDLE holder = CreateFileW(filePath_.c_str(), GENERIC_READ, c.shareMode, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    const ProgramRun edit = runTool({"set-turn", file_, "7"});
+    const ProgramRun edit = runTool({"set-turn", file_, "200"});
     CloseHandle(holder);
 
-    std::cout << "  set-turn on a file held open (" << GetParam().name << "): exit " << edit.exitCode << ", "
-              << edit.err;
-    EXPECT_EQ(edit.exitCode, 2);
-    EXPECT_TRUE(contains(edit.err, file_)) << edit.err;
+    std::cout << "  set-turn on a file held open (" << c.name << "): exit " << edit.exitCode << ", "
+              << (edit.err.empty() ? "no message\n" : edit.err);
     EXPECT_TRUE(edit.out.empty()) << edit.out;
-    EXPECT_EQ(ReadFileBytes(filePath_), original_);
     EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"}) << "a temporary file was left behind";
+    if (c.mayLand && edit.exitCode == 0) {
+        EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
+        return;
+    }
+    EXPECT_EQ(edit.exitCode, 2);
+    EXPECT_TRUE(contains(edit.err, file_) && contains(edit.err, "the file is open in another program")) << edit.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HeldOpen, HeldOpenTest,
-    ::testing::Values(HeldOpenCase{"NoSharing", 0},  // not even the load can read it
-                      HeldOpenCase{"ReadSharingOnly", FILE_SHARE_READ}),  // the load reads; the save cannot write
+    ::testing::Values(HeldOpenCase{"NoSharing", 0, false},
+                      // The load opens for writing too, so a holder that shares only reading stops it.
+                      HeldOpenCase{"ReadSharingOnly", FILE_SHARE_READ, false},
+                      // Writing is shared, so the save may write the file; renaming over it would need
+                      // deleting shared too. Either it lands whole or it fails as above.
+                      HeldOpenCase{"NoDeleteSharing", FILE_SHARE_READ | FILE_SHARE_WRITE, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #endif
