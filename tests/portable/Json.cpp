@@ -165,11 +165,29 @@ private:
             ++at_;
     }
 
+    bool consume(char c)
+    {
+        if (atEnd() || peek() != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
     void expect(char c)
     {
-        if (peek() != c || atEnd())
+        if (!consume(c))
             fail(std::string("expected '") + c + "'");
-        ++at_;
+    }
+
+    // After an item of an array or object: true at its closing bracket, false after a comma.
+    bool endsWith(char close)
+    {
+        skipSpace();
+        if (consume(','))
+            return false;
+        if (consume(close))
+            return true;
+        fail(std::string("expected ',' or '") + close + "'");
     }
 
     void literal(std::string_view word)
@@ -212,14 +230,12 @@ private:
         expect('{');
         JsonValue::Object members;
         skipSpace();
-        if (peek() == '}' && !atEnd()) {
-            ++at_;
+        if (consume('}'))
             return JsonValue::fromObject(std::move(members));
-        }
-        while (true) {
+        do {
             skipSpace();
             const size_t keyAt = at_;
-            if (peek() != '"' || atEnd())
+            if (atEnd() || peek() != '"')
                 fail("expected a key in quotes");
             std::string key = parseString();
             for (const auto& member : members)
@@ -231,17 +247,8 @@ private:
             expect(':');
             JsonValue value = parseValue(depth + 1);
             members.emplace_back(std::move(key), std::move(value));
-            skipSpace();
-            if (peek() == ',' && !atEnd()) {
-                ++at_;
-                continue;
-            }
-            if (peek() == '}' && !atEnd()) {
-                ++at_;
-                return JsonValue::fromObject(std::move(members));
-            }
-            fail("expected ',' or '}'");
-        }
+        } while (!endsWith('}'));
+        return JsonValue::fromObject(std::move(members));
     }
 
     JsonValue parseArray(int depth)
@@ -249,23 +256,12 @@ private:
         expect('[');
         JsonValue::Array items;
         skipSpace();
-        if (peek() == ']' && !atEnd()) {
-            ++at_;
+        if (consume(']'))
             return JsonValue::fromArray(std::move(items));
-        }
-        while (true) {
+        do
             items.push_back(parseValue(depth + 1));
-            skipSpace();
-            if (peek() == ',' && !atEnd()) {
-                ++at_;
-                continue;
-            }
-            if (peek() == ']' && !atEnd()) {
-                ++at_;
-                return JsonValue::fromArray(std::move(items));
-            }
-            fail("expected ',' or ']'");
-        }
+        while (!endsWith(']'));
+        return JsonValue::fromArray(std::move(items));
     }
 
     JsonValue parseNumber()
@@ -277,23 +273,18 @@ private:
                 ++at_;
             return at_ - from;
         };
-        if (peek() == '-')
-            ++at_;
-        if (peek() == '0' && !atEnd()) {
-            ++at_;
-        } else if (digits() == 0) {
+        consume('-');
+        if (!consume('0') && digits() == 0) {
             at_ = start;
             fail("expected a value");
         }
-        if (peek() == '.' && !atEnd()) {
-            ++at_;
+        if (consume('.')) {
             if (digits() == 0)
                 fail("expected a digit after the decimal point");
         }
-        if ((peek() == 'e' || peek() == 'E') && !atEnd()) {
-            ++at_;
-            if ((peek() == '+' || peek() == '-') && !atEnd())
-                ++at_;
+        if (consume('e') || consume('E')) {
+            if (!consume('+'))
+                consume('-');
             if (digits() == 0)
                 fail("expected a digit in the exponent");
         }

@@ -3,6 +3,16 @@
 
 #include <stdexcept>
 
+std::filesystem::path BuiltProgram([[maybe_unused]] const std::string& name,
+                                   [[maybe_unused]] const std::filesystem::path& buildPath)
+{
+#ifdef _WIN32
+    return ProgramFolder() / (name + ".exe");
+#else
+    return buildPath;
+#endif
+}
+
 std::string WindowsCommandLine(const std::vector<std::string>& words)
 {
     std::string line;

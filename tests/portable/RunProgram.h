@@ -32,6 +32,10 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
 // The folder of the running program's own executable.
 std::filesystem::path ProgramFolder();
 
+// A program of this build that a test runs. On Windows it is beside the test (name.exe), because
+// the build's path is a Unix one that means nothing to a Windows program under Wine.
+std::filesystem::path BuiltProgram(const std::string& name, const std::filesystem::path& buildPath);
+
 // The command line that a Windows program's start-up code (CommandLineToArgvW's rules) splits back
 // into exactly these words: backslashes are literal except before a quote, where they are doubled.
 std::string WindowsCommandLine(const std::vector<std::string>& words);

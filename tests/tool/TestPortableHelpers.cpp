@@ -15,11 +15,7 @@ namespace {
 
 std::filesystem::path child()
 {
-#ifdef _WIN32
-    return ProgramFolder() / L"quorvane-test-child.exe";
-#else
-    return QUORVANE_TEST_CHILD;
-#endif
+    return BuiltProgram("quorvane-test-child", QUORVANE_TEST_CHILD);
 }
 
 std::vector<std::string> echoed(const std::string& out)

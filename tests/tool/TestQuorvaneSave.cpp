@@ -31,17 +31,6 @@ constexpr int CityTag = 2000;
 constexpr int SecondCityTag = 2600;
 constexpr int64_t AdvWord(int i) { return 1062 + 4 * i; }
 
-// The tool beside this test on Windows, where the build's own path means nothing to a Windows
-// program; the build's path elsewhere.
-std::filesystem::path toolProgram()
-{
-#ifdef _WIN32
-    return ProgramFolder() / L"quorvane-save.exe";
-#else
-    return QUORVANE_SAVE_BINARY;
-#endif
-}
-
 // The system's words for a failure, where the tool's message quotes them. Both file-system seams
 // tell the system's errors in the C library's words, so they read the same on Linux and Windows.
 struct SystemText {
@@ -65,7 +54,7 @@ void PrintTo(const Case& c, std::ostream* out)
 
 ProgramRun runTool(const std::vector<std::string>& args, const RunOptions& options = {})
 {
-    return RunProgram(toolProgram(), args, options);
+    return RunProgram(BuiltProgram("quorvane-save", QUORVANE_SAVE_BINARY), args, options);
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -144,6 +133,18 @@ std::vector<uint8_t> turned200(std::vector<uint8_t> bytes)
 
 class QuorvaneSaveTest : public ::testing::Test {
 protected:
+    // The tool, given `name` for the fixture game() at `path`, reports it and edits it.
+    void reportsAndEdits(const std::string& name, const std::filesystem::path& path) const
+    {
+        const ProgramRun info = runTool({"info", name, "--json"});
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
+
+        const ProgramRun edit = runTool({"set-turn", name, "200"});
+        ASSERT_EQ(edit.exitCode, 0) << edit.err;
+        EXPECT_EQ(ReadFileBytes(path), turned200(original_));
+    }
+
     void SetUp() override
     {
         original_ = game().data();
@@ -454,15 +455,7 @@ TEST_P(NonAsciiNameTest, ReportsEditsAndNamesTheFile)
     const std::filesystem::path folder = dir_.path() / PathFromUtf8(c.folder);
     std::filesystem::create_directory(folder);
     const std::filesystem::path path = game().writeFile(folder, PathFromUtf8(c.file));
-    const std::string name = Utf8(path);
-
-    const ProgramRun info = runTool({"info", name, "--json"});
-    ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
-
-    const ProgramRun edit = runTool({"set-turn", name, "200"});
-    ASSERT_EQ(edit.exitCode, 0) << edit.err;
-    EXPECT_EQ(ReadFileBytes(path), turned200(original_));
+    reportsAndEdits(Utf8(path), path);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{c.file});
 
     const std::string missing = Utf8(folder / PathFromUtf8(std::string("no ") + c.file));
@@ -499,13 +492,7 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
     if (GetParam().forwardSlashes)
         std::replace(name.begin(), name.end(), '\\', '/');
 
-    const ProgramRun info = runTool({"info", name, "--json"});
-    ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_EQ(parsedJson(info)["size"].toInt(), 4096);
-
-    const ProgramRun edit = runTool({"set-turn", name, "200"});
-    ASSERT_EQ(edit.exitCode, 0) << edit.err;
-    EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
+    reportsAndEdits(name, filePath_);
     EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
 
