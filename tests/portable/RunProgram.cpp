@@ -144,9 +144,16 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
     startup.hStdOutput = outWrite.get();
     startup.hStdError = errWrite.get();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process))
-        failed("CreateProcessW");
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR while other programs start beside
+    // it; nothing ran then, so trying again is safe.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                           nullptr, &startup, &process))
+            break;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5)
+            failed("CreateProcessW");
+        Sleep(100 * attempt);
+    }
     Handle processHandle(process.hProcess);
     Handle threadHandle(process.hThread);
     // Only the child may hold the write ends now, so the reads end when it does.
