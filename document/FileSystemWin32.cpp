@@ -31,15 +31,13 @@ public:
 
     std::string message(int code) const override
     {
-        switch (code) {
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        const int error = errnoOf(code);
+        // Only another program's hold on the file is busy here; the C library's words for that
+        // would not tell the user what to do.
+        if (error == EBUSY)
             return "the file is open in another program, which lets no other program change it; close it there "
                    "and try again";
-        default: break;
-        }
-        if (const int error = errnoOf(code); error != 0)
+        if (error != 0)
             return std::generic_category().message(error);
         return systemText(code);
     }
@@ -156,7 +154,6 @@ FileFacts factsOf(HANDLE file)
     facts.identity.mtimeNanoseconds = ticks % 10000000 * 100;
     facts.links = info.nNumberOfLinks;
     facts.attributes = info.dwFileAttributes;
-    facts.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     return facts;
 }
 
