@@ -303,16 +303,6 @@ protected:
 
     static Bytes fileBytes(const std::string& path) { return ReadFileBytes(PathFromUtf8(path)); }
 
-    // The names in the scratch folder: a save leaves no temporary file behind.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            all.push_back(Utf8(entry.path().filename()));
-        std::sort(all.begin(), all.end());
-        return all;
-    }
-
     ScratchDir dir;
     std::unique_ptr<SaveImage> image = std::make_unique<SaveImage>();
 };
@@ -594,10 +584,7 @@ TEST_F(Transfer, NamesWithLettersOfAnyScriptLoadAndSave)
     expected[777] = 0x40;
     EXPECT_EQ(ReadFileBytes(file), expected);
     EXPECT_EQ(ReadFileByte(file, 777), 0x40);
-    std::vector<std::filesystem::path> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::filesystem::path>{file.filename()});
+    EXPECT_EQ(EntriesIn(folder), std::vector<std::string>{Utf8(file.filename())});
 
     try {
         ReadImage(*image, folder / PathFromUtf8("\u00c6gypt\u00e9 absent.sav"));
@@ -626,7 +613,7 @@ TEST_F(Transfer, DriveLetterAndBackslashPathsLoadAndSave)
         WriteImage(*image, name, identity);
         EXPECT_EQ(fileBytes(path)[3], image->ByteAt(3)) << name;
     }
-    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
 }
 
 // The game (or any program) holds the savegame open and shares it with nobody: the load and the
@@ -657,7 +644,7 @@ TEST_F(Transfer, FileHeldOpenWithoutSharingIsNeitherLoadedNorWritten)
     CloseHandle(held);
 
     EXPECT_EQ(fileBytes(path), original);
-    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
     WriteImage(*image, path, identity);  // once it is let go, the save goes through
     EXPECT_EQ(fileBytes(path)[10], 0xAB);
 }
@@ -681,7 +668,7 @@ TEST_F(Transfer, ReadOnlyAttributeRefusesTheSave)
     }
     EXPECT_EQ(fileBytes(path), original);
     EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(names(), std::vector<std::string>{"game.sav"});
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh, empty folder under the system's temporary folder, removed with everything in it when
 // the object goes. For the tests that run on every platform, without Qt.
@@ -24,3 +25,6 @@ private:
 std::string Utf8(const std::filesystem::path& path);
 // The path a UTF-8 text names.
 std::filesystem::path PathFromUtf8(const std::string& text);
+// The names of everything in a folder, hidden ones too (a save's temporary file begins with a
+// dot), sorted, in UTF-8: a stray file left by a save shows up here.
+std::vector<std::string> EntriesIn(const std::filesystem::path& folder);

@@ -80,17 +80,6 @@ JsonValue parsedJson(const ProgramRun& run)
     }
 }
 
-// Every regular file in the folder, hidden ones too (a temporary file of a save begins with a dot).
-std::vector<std::string> filesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file())
-            names.push_back(Utf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Two players (Rome in slot 1 listed after the barbarians), two cities, turn 12 in 3400 B.C.,
 // and advance words with the bits of several players set. Each figure has its own value, so a
 // figure read from or written to the wrong field shows.
@@ -361,7 +350,7 @@ TEST_P(RefusalTest, NamesWhatWasWrongAndWritesNothing)
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
     EXPECT_EQ(ReadFileBytes(protectedPath), protectedGame.data());
     EXPECT_FALSE(std::filesystem::exists(missingPath));
-    EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"big.sav", "game.sav", "protected.sav"}))
+    EXPECT_EQ(EntriesIn(dir_.path()), (std::vector<std::string>{"big.sav", "game.sav", "protected.sav"}))
         << "a temporary file was left behind";
 }
 
@@ -435,7 +424,7 @@ TEST_F(QuorvaneSaveTest, AWriteThatFailsIsAFileErrorAndKeepsTheSavegame)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(contains(run.err, "Cannot write " + file_)) << run.err;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
-    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
 #endif
 
@@ -456,7 +445,7 @@ TEST_P(NonAsciiNameTest, ReportsEditsAndNamesTheFile)
     std::filesystem::create_directory(folder);
     const std::filesystem::path path = game().writeFile(folder, PathFromUtf8(c.file));
     reportsAndEdits(Utf8(path), path);
-    EXPECT_EQ(filesIn(folder), std::vector<std::string>{c.file});
+    EXPECT_EQ(EntriesIn(folder), std::vector<std::string>{c.file});
 
     const std::string missing = Utf8(folder / PathFromUtf8(std::string("no ") + c.file));
     const ProgramRun refused = runTool({"set-turn", missing, "5"});
@@ -493,7 +482,7 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
         std::replace(name.begin(), name.end(), '\\', '/');
 
     reportsAndEdits(name, filePath_);
-    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
 
 INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
@@ -514,7 +503,7 @@ TEST_F(QuorvaneSaveTest, AReadOnlyFileIsRefused)
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_EQ(ReadFileBytes(filePath_), original_);
         EXPECT_NE(GetFileAttributesW(filePath_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-        EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+        EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
     }
     SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -540,7 +529,7 @@ TEST_P(HeldOpenTest, AnEditFailsCleanlyOrLandsWhole)
     std::cout << "  set-turn on a file held open (" << c.name << "): exit " << edit.exitCode << ", "
               << (edit.err.empty() ? "no message\n" : edit.err);
     EXPECT_TRUE(edit.out.empty()) << edit.out;
-    EXPECT_EQ(filesIn(dir_.path()), std::vector<std::string>{"game.sav"}) << "a temporary file was left behind";
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"}) << "a temporary file was left behind";
     if (c.mayLand && edit.exitCode == 0) {
         EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
         return;
