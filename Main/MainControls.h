@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+class CheckBoxControl;
+class ComboBoxControl;
+class EditControl;
+class LabelControl;
+class ListBoxControl;
+class MessageBoxControl;
+class OpenDialogControl;
+class SpinEditControl;
+
+// The controls the handlers read and change, named as the window names them, as the toolkit's
+// window built them. The window owns them; they outlive the TfrmMain that uses them.
+struct MainControls {
+    LabelControl* lblFilesize = nullptr;
+    LabelControl* lblFileName = nullptr;
+    SpinEditControl* seTurn = nullptr;
+    EditControl* edtDate = nullptr;
+
+    ListBoxControl* lbCiv = nullptr;
+
+    ComboBoxControl* cbPlayer = nullptr;
+    std::array<CheckBoxControl*, 83> cb{};  // cb[1] .. cb[82]
+
+    ComboBoxControl* cbPlayer2 = nullptr;
+    ListBoxControl* lbCities = nullptr;
+    ComboBoxControl* cbPlayer3 = nullptr;
+    SpinEditControl* seCulture = nullptr;
+    SpinEditControl* seFoodUse = nullptr;
+    SpinEditControl* seFoodStore = nullptr;
+    SpinEditControl* seFoodTotal = nullptr;
+    SpinEditControl* seProductWaste = nullptr;
+    SpinEditControl* seProductEff = nullptr;
+    SpinEditControl* seProductTotal = nullptr;
+    SpinEditControl* seCorrupt = nullptr;
+    SpinEditControl* seCommHappy = nullptr;
+    SpinEditControl* seCommResearch = nullptr;
+    SpinEditControl* seCommIncome = nullptr;
+    SpinEditControl* seCommTotal = nullptr;
+
+    MessageBoxControl* messages = nullptr;
+    OpenDialogControl* OpenDialog1 = nullptr;
+};
+
+// Where the window keeps its one file and where the open dialog starts while no folder is
+// remembered, as the system names them.
+struct MainEnvironment {
+    std::filesystem::path saveDirFile;  // the remembered-folder file
+    std::string homeFolder;             // UTF-8
+};
