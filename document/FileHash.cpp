@@ -5,9 +5,14 @@
 #include <memory>
 #include <new>
 
+#if defined(QUORVANE_XXHASH_DISPATCH)
+// The system's library, which picks the widest vector unit of the processor at run time.
+#include <xxh_x86dispatch.h>
+#else
 // Header only: the Windows build has no library of it to link.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+#endif
 
 namespace {
 
@@ -52,5 +57,19 @@ HashedRead ReadHashed(const OpenFile& file, std::span<uint8_t> into)
 
 HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8_t> scratch)
 {
+    // From the system's cache directly where the file can be mapped: no copy, which would cost as
+    // much as the hash itself.
+    const std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
+    if (!state)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(state.get());
+    const auto add = [](void* context, const uint8_t* bytes, size_t count) {
+        XXH3_64bits_update(static_cast<XXH3_state_t*>(context), bytes, count);
+    };
+    switch (file.VisitMapped(size, add, state.get())) {
+    case OpenFile::Mapped::Done: return {size, XXH3_64bits_digest(state.get())};
+    case OpenFile::Mapped::Shrank: return {0, 0};  // fewer bytes than asked: no match
+    case OpenFile::Mapped::Unavailable: break;
+    }
     return readPieces(file, size, [&](int64_t) { return scratch; });
 }

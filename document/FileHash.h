@@ -22,6 +22,7 @@ struct HashedRead {
 
 // Reads up to into.size() bytes from the start of `file` into `into` and hashes them.
 [[nodiscard]] HashedRead ReadHashed(const OpenFile& file, std::span<uint8_t> into);
-// Reads up to `size` bytes from the start of `file` through the first HashPieceSize bytes of
-// `scratch`, which are overwritten, and hashes them; for a comparison, where the bytes are not kept.
+// Reads up to `size` bytes from the start of `file` and hashes them, for a comparison, where the
+// bytes are not kept: through a mapping where the system allows, else through the first
+// HashPieceSize bytes of `scratch`, which are overwritten. A file that shrinks meanwhile gives got 0.
 [[nodiscard]] HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8_t> scratch);

@@ -86,6 +86,14 @@ public:
     // Closing releases the locks below.
     void Close();
 
+    // Hands the first `size` bytes of the file to `visit`, in one or more pieces, straight from the
+    // system's cache through a mapping, without copying them. Unavailable where the file cannot be
+    // mapped (the caller then reads it); Shrank when the file got shorter meanwhile, which on POSIX
+    // would otherwise end the process with SIGBUS. `visit` must not throw.
+    enum class Mapped { Done, Unavailable, Shrank };
+    using Visitor = void (*)(void* context, const uint8_t* bytes, size_t count);
+    [[nodiscard]] Mapped VisitMapped(int64_t size, Visitor visit, void* context) const;
+
     // Takes an advisory lock on the whole file without waiting: false when another open file holds
     // one that conflicts (Shared conflicts with Exclusive only). On Linux it is both an flock and an
     // open-file-description fcntl lock, so that programs using either see it; on Windows LockFileEx.

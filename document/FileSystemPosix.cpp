@@ -12,10 +12,12 @@
 #include <system_error>
 #include <vector>
 
+#include <csetjmp>
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -175,6 +177,29 @@ bool tryRecordLock(int fd, OpenFile::Lock kind)
     return true;
 }
 
+// While VisitMapped reads a mapping, a SIGBUS there (the file was cut shorter by another program)
+// jumps back out instead of ending the process.
+thread_local sigjmp_buf* mappedJump = nullptr;
+thread_local const char* mappedStart = nullptr;
+thread_local size_t mappedLength = 0;
+struct sigaction busBefore{};
+
+extern "C" void leaveMappedRead(int signal, siginfo_t* info, void* context)
+{
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (mappedJump && at >= mappedStart && at < mappedStart + mappedLength)
+        siglongjmp(*mappedJump, 1);
+    // Not ours: as it would have been without us.
+    if (busBefore.sa_flags & SA_SIGINFO)
+        busBefore.sa_sigaction(signal, info, context);
+    else if (busBefore.sa_handler != SIG_IGN && busBefore.sa_handler != SIG_DFL)
+        busBefore.sa_handler(signal);
+    else {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+}
+
 // The temporary file a signal removes: its name, ready before the signal comes.
 std::array<char, PATH_MAX> temporaryName{};
 std::atomic<bool> temporaryNoted{false};
@@ -321,6 +346,38 @@ void OpenFile::Close()
     // Linux releases the descriptor even when close fails, so it is never closed twice.
     if (close(fd) != 0 && errno != EINTR)
         failWithErrno();
+}
+
+OpenFile::Mapped OpenFile::VisitMapped(int64_t size, Visitor visit, void* context) const
+{
+    if (size <= 0)
+        return Mapped::Done;
+    void* mapping = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fdOf(handle_), 0);
+    if (mapping == MAP_FAILED)
+        return Mapped::Unavailable;
+    struct sigaction guard{};
+    guard.sa_sigaction = leaveMappedRead;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    if (sigaction(SIGBUS, &guard, &busBefore) != 0) {
+        munmap(mapping, static_cast<size_t>(size));
+        return Mapped::Unavailable;
+    }
+    sigjmp_buf jump;
+    // Volatile: the value must survive the jump back.
+    volatile Mapped result = Mapped::Done;
+    if (sigsetjmp(jump, 1) == 0) {
+        mappedStart = static_cast<const char*>(mapping);
+        mappedLength = static_cast<size_t>(size);
+        mappedJump = &jump;
+        visit(context, static_cast<const uint8_t*>(mapping), static_cast<size_t>(size));
+    } else {
+        result = Mapped::Shrank;
+    }
+    mappedJump = nullptr;
+    sigaction(SIGBUS, &busBefore, nullptr);
+    munmap(mapping, static_cast<size_t>(size));
+    return result;
 }
 
 bool OpenFile::TryLock(Lock kind)

@@ -328,6 +328,12 @@ void OpenFile::Close()
         failWithLastError();
 }
 
+OpenFile::Mapped OpenFile::VisitMapped(int64_t, Visitor, void*) const
+{
+    // Reading in pieces is close enough here; no mapping to keep safe from a file cut short.
+    return Mapped::Unavailable;
+}
+
 bool OpenFile::TryLock(Lock kind)
 {
     // The whole range a file can have, as other programs lock it: any lock of theirs overlaps it.

@@ -258,4 +258,36 @@ TEST_F(SaveUnderLock, SavedFileIsTheOneTheNextSaveComparesWith)
     EXPECT_EQ(readBytes(game), other);
 }
 
+// The check reads the file through a mapping; another program cutting the file short meanwhile
+// (which ends a reader of the lost pages with SIGBUS) is a change of the file, not a crash.
+TEST(MappedRead, FileCutShortWhileReadIsNoCrash)
+{
+    ScratchDir dir;
+    const std::filesystem::path file = dir.filePath("game.sav");
+    writeBytes(file, counting(size_t(1) << 20, 5));
+    const OpenFile opened = OpenFile::Open(file, OpenFile::Access::Read);
+    struct Cut {
+        std::filesystem::path file;
+        uint64_t sum = 0;
+    } cut{file};
+    const auto visit = [](void* context, const uint8_t* bytes, size_t count) {
+        auto& c = *static_cast<Cut*>(context);
+        std::filesystem::resize_file(c.file, 0);
+        c.sum += bytes[count - 1];  // a page that is gone
+    };
+    EXPECT_EQ(opened.VisitMapped(int64_t(1) << 20, visit, &cut), OpenFile::Mapped::Shrank);
+
+    writeBytes(file, counting(4096, 5));
+    const auto add = [](void* context, const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            static_cast<Cut*>(context)->sum += bytes[i];
+    };
+    cut.sum = 0;
+    EXPECT_EQ(opened.VisitMapped(4096, add, &cut), OpenFile::Mapped::Done);
+    uint64_t expected = 0;
+    for (const uint8_t byte : counting(4096, 5))
+        expected += byte;
+    EXPECT_EQ(cut.sum, expected);
+}
+
 } // namespace
