@@ -226,9 +226,11 @@ bool IsMountPoint(const std::filesystem::path&)
 OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
 {
     // Reading lets every other program go on; writing keeps other writers out while it lasts, so no
-    // two programs write the savegame at once.
+    // two programs write the savegame at once. Sharing delete lets ReplaceFileW put the new file in
+    // place while the save holds the old one open and locked.
     const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                                 : FILE_SHARE_READ | FILE_SHARE_DELETE;
     const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         failWithLastError();

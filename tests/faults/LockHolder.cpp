@@ -29,9 +29,9 @@ bool takeLock(int fd, LockHolder::Kind kind)
 const char* NameOf(LockHolder::Kind kind)
 {
     switch (kind) {
-    case LockHolder::Kind::Flock: return "flock";
-    case LockHolder::Kind::OpenFileDescription: return "open-file-description fcntl lock";
-    case LockHolder::Kind::Posix: return "classic fcntl lock";
+    case LockHolder::Kind::Flock: return "Flock";
+    case LockHolder::Kind::OpenFileDescription: return "OpenFileDescriptionFcntl";
+    case LockHolder::Kind::Posix: return "ClassicFcntl";
     }
     return "?";
 }
@@ -65,7 +65,7 @@ LockHolder::LockHolder(const std::filesystem::path& file, Kind kind)
     close(ready[0]);
     if (!told || answer != 'y') {
         Release();
-        throw std::runtime_error(std::string("the helper could not take a ") + NameOf(kind) + " on " + file.string());
+        throw std::runtime_error(std::string("the helper could not take the lock ") + NameOf(kind) + " on " + file.string());
     }
 }
 

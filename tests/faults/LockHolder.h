@@ -25,4 +25,5 @@ private:
     int release_ = -1;  // our end of the pipe the child waits on
 };
 
+// The kind's name as a test's name takes it.
 [[nodiscard]] const char* NameOf(LockHolder::Kind kind);

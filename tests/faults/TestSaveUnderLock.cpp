@@ -210,14 +210,7 @@ TEST_P(LockedByAnotherProgram, SaveGoesThroughOnceTheLockIsGone)
 INSTANTIATE_TEST_SUITE_P(EveryKind, LockedByAnotherProgram,
                          testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
                                          LockHolder::Kind::Posix),
-                         [](const testing::TestParamInfo<LockHolder::Kind>& info) {
-                             switch (info.param) {
-                             case LockHolder::Kind::Flock: return std::string("Flock");
-                             case LockHolder::Kind::OpenFileDescription: return std::string("OpenFileDescription");
-                             case LockHolder::Kind::Posix: return std::string("Posix");
-                             }
-                             return std::string();
-                         });
+                         [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
 
 // A save killed half-way left its temporary copy: the next save of that savegame removes it, and
 // only what matches its name exactly.

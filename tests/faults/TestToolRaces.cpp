@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -200,7 +201,8 @@ TEST_P(LockedSavegame, ToolRefusesToLoadIt)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, LockedSavegame,
                          testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
-                                         LockHolder::Kind::Posix));
+                                         LockHolder::Kind::Posix),
+                         [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
 
 class SignalDuringSave : public testing::TestWithParam<int> {};
 
@@ -221,6 +223,7 @@ TEST_P(SignalDuringSave, LeavesNoTemporaryFile)
     EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringSave, testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringSave, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace
