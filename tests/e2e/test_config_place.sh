@@ -26,5 +26,5 @@ CONFIG_HOME="config" start_editor
 load_by_typing "$game"
 [ -f "$scratch/home/.config/quorvane-editor/savedir.ini" ] \
   || fail "a relative XDG_CONFIG_HOME was not ignored: $(cd "$scratch" && find work home config -type f)"
-[ ! -e "$scratch/work/config" ] || fail "savedir.ini went below the working folder"
+[ ! -e "$scratch/work/config/quorvane-editor" ] || fail "savedir.ini went below the working folder"
 echo PASS

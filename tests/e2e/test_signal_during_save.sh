@@ -10,7 +10,11 @@ for signal in TERM INT HUP; do
   "$FIXTURE_BIN" "$game" 10 -3600
   before="$(od -An -tx1 -v "$game")"
   export QUORVANE_SLOW_FLUSH_FOLDER="$games" QUORVANE_SLOW_FLUSH_MS=3000
+  # With job control on, the editor is not started with SIGINT ignored, as a background job of a
+  # script otherwise is (and the editor keeps a signal ignored that it was started with).
+  set -m
   EDITOR_PRELOAD="$SLOW_FLUSH" start_editor
+  set +m
   load_by_typing "$game"
   click_at 168 20  # "Save Savegame"
   wait_for 50 sh -c "ls -A '$games' | grep -q '^\.auto\.SAV\.saving-'" || fail "SIG$signal: no save began"
