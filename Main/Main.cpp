@@ -5,10 +5,10 @@
 #include "ListBox.h"
 #include "MessageBoxes.h"
 #include "SpinEdit.h"
+#include "SaveDirFile.h"
 #include "SaveDocument.h"
 
 #include <QPushButton>
-#include <QStandardPaths>
 
 TfrmMain* frmMain = nullptr;
 
@@ -25,7 +25,7 @@ TfrmMain::~TfrmMain() = default;
 
 QString TfrmMain::SaveDirFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/savedir.ini");
+    return QString::fromStdU16String(DefaultSaveDirFile().u16string());
 }
 
 void TfrmMain::bindHandlers()

@@ -13,6 +13,8 @@ int main(int /*argc*/, char* argv[])
 {
     // A file-size limit must fail the write, so the error box can say so, not kill the editor.
     IgnoreFileSizeSignal();
+    // Ended during a save, the editor leaves no temporary copy of the savegame beside it.
+    RemoveTemporaryOnSignals();
 
     // The layout is drawn in pixels at 96 dpi. Qt scales those pixels by the screen's factor; fonts
     // must count points at 96 dpi too, or on a system reporting another logical dpi the text would

@@ -7,6 +7,7 @@
 #include "PeakMemory.h"
 #include "RatioReporter.h"
 
+#include "FileHash.h"
 #include "Main.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
@@ -36,6 +37,7 @@ constexpr double RefreshSeconds = 0.020;
 constexpr double CitySeconds = 0.001;
 constexpr double WorstScanShareOfMemchr = 0.2;
 constexpr double PackedLoadSeconds = 0.020;
+constexpr double RecheckOverPlainRead = 1.5;
 
 struct Fixtures {
     QTemporaryDir dir;
@@ -170,6 +172,25 @@ void readImage(benchmark::State& state)
     for (auto _ : state) {
         ReadImage(d.Image, world->spread[0]);
         benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// What a save does under its lock before the old bytes go: the file opened, read again piece by
+// piece and hashed, the hash compared with the one of the load.
+void recheckBytes(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    const FileIdentity loaded = ReadImage(d.Image, world->spread[0]);
+    std::vector<uint8_t> scratch(static_cast<size_t>(HashPieceSize));
+    for (auto _ : state) {
+        OpenFile file = OpenFile::Open(world->spread[0], OpenFile::Access::ReadWrite);
+        const HashedRead read = ReadHashedThrough(file, loaded.size, scratch);
+        if (read.got != loaded.size || read.hash != loaded.contentHash) {
+            state.SkipWithError("the bytes read again differ from the loaded ones");
+            return;
+        }
+        file.Close();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
@@ -311,6 +332,7 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/recheck_bytes", recheckBytes)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/player_scan", passOver, typical, Pass::Players)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/city_scan", passOver, typical, Pass::Cities)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/record_scan", passOver, typical, Pass::OnePass)->Unit(kMicrosecond);
@@ -339,7 +361,8 @@ const char* verdict(bool met)
 void printSummary(const RatioReporter& r)
 {
     const char* needed[] = {"baseline/plain_read", "baseline/plain_read_two_buffers", "baseline/memchr_absent",
-                            "document/load", "document/load_one_pass", "document/read_image", "document/player_scan",
+                            "document/load", "document/load_one_pass", "document/read_image", "document/recheck_bytes",
+                            "document/player_scan",
                             "document/city_scan", "document/record_scan", "window/load_refresh_spread",
                             "window/load_refresh_crowded", "window/get_city_info", "baseline/plain_read_fresh",
                             "document/first_load_fresh", "window/load_refresh_painted", "window/load_packed_players",
@@ -379,6 +402,9 @@ void printSummary(const RatioReporter& r)
                 load / (read + scanAll), LoadOverBaselines, verdict(load <= LoadOverBaselines * (read + scanAll)));
     std::printf("    of which ReadImage     %8.3f ms = %.2f x plain read, %.2f x read() into two buffers in turn\n",
                 readImage * 1e3, readImage / read, readImage / readTwoBuffers);
+    const double recheck = r.figure("document/recheck_bytes").seconds;
+    std::printf("  save's re-read and hash %8.3f ms = %.2f x plain read   (target <= %.2f): %s\n", recheck * 1e3,
+                recheck / read, RecheckOverPlainRead, verdict(recheck <= RecheckOverPlainRead * read));
     std::printf("    with two scans         %8.3f ms = %.2f x (read + memchr)\n", twoScanLoad * 1e3,
                 twoScanLoad / (read + scanAll));
     std::printf("  window load refresh     %8.3f ms spread, %.3f ms all cities of one player   (target < %.0f ms): %s\n",

@@ -13,16 +13,26 @@
 #include <span>
 #include <string>
 
-// What tells the file at a name apart from any later file there: a game that writes the savegame
-// again changes at least one of these.
+// What tells the file at a name apart from any later file there. A game that writes the savegame
+// again changes at least one of the facts the file system keeps, unless its clock is coarse (whole
+// seconds, or one tick of the kernel's clock) and the size stays; then only the bytes tell, so the
+// identity of a loaded or written file also carries a hash of its bytes.
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
     int64_t mtimeSeconds = 0;
     int64_t mtimeNanoseconds = 0;
+    // The hash of the bytes (FileHash.h) when they were read or written; 0 from StatFile and Facts,
+    // which read none.
+    uint64_t contentHash = 0;
 
-    bool operator==(const FileIdentity&) const = default;
+    // The same file by the facts the file system keeps; the hash is compared with the bytes apart.
+    [[nodiscard]] bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && mtimeSeconds == other.mtimeSeconds && mtimeNanoseconds == other.mtimeNanoseconds;
+    }
 };
 
 enum class FileKind { Missing, Regular, Directory, Fifo, Device, Socket, Other };
@@ -73,7 +83,23 @@ public:
     // Waits until the bytes and the size are on the disk.
     void Flush();
     // Closes and reports a failure (a lost write on a network file system shows only here).
+    // Closing releases the locks below.
     void Close();
+
+    // Hands the first `size` bytes of the file to `visit`, in one or more pieces, straight from the
+    // system's cache through a mapping, without copying them. Unavailable where the file cannot be
+    // mapped (the caller then reads it); Shrank when the file got shorter meanwhile, which on POSIX
+    // would otherwise end the process with SIGBUS. `visit` must not throw.
+    enum class Mapped { Done, Unavailable, Shrank };
+    using Visitor = void (*)(void* context, const uint8_t* bytes, size_t count);
+    [[nodiscard]] Mapped VisitMapped(int64_t size, Visitor visit, void* context) const;
+
+    // Takes an advisory lock on the whole file without waiting: false when another open file holds
+    // one that conflicts (Shared conflicts with Exclusive only). On Linux it is both an flock and an
+    // open-file-description fcntl lock, so that programs using either see it; on Windows LockFileEx.
+    // A file system that keeps no locks counts as unlocked. Throws on other failures.
+    enum class Lock { Shared, Exclusive };
+    [[nodiscard]] bool TryLock(Lock kind);
 
     // Gives this (new) file the owner, group, mode and extended attributes of `original`, the file
     // at `originalName`. False when one of them cannot be carried over.
@@ -83,6 +109,10 @@ private:
     explicit OpenFile(intptr_t handle) : handle_(handle) {}
     intptr_t handle_;
 };
+
+// What Windows appends to the name of `from` for the old file while it replaces it (the old file is
+// there only when the replace was cut short).
+inline constexpr const char* ReplacedSuffix = ".replaced";
 
 // Puts `from` in the place of `to`, in one step. `identity` is that of `from` before and that of the
 // file at `to` after (Windows may give the file another identity as it takes the old one's place).
@@ -96,3 +126,19 @@ void RemoveQuietly(const std::filesystem::path& name) noexcept;
 
 // A write past the process's file-size limit must fail with an error, not end the process.
 void IgnoreFileSizeSignal();
+
+// The folder for the user's configuration files: on POSIX $XDG_CONFIG_HOME when it is an absolute
+// path (a relative or empty one is ignored, as the XDG base directory rules say), else the home
+// folder's .config; on Windows %APPDATA%. Empty when the environment names no home at all.
+[[nodiscard]] std::filesystem::path UserConfigurationFolder();
+
+// The number of this process, to keep names of temporary files of two processes apart.
+[[nodiscard]] uint64_t CurrentProcessId();
+
+// While a save has its temporary file, SIGTERM, SIGINT and SIGHUP (on Windows the console's Ctrl+C
+// and Ctrl+Break) remove it before they end the process as they would have. The name is copied
+// into a buffer made in advance, since the handler may call nothing that allocates. False when the
+// name is too long for the buffer (the file is then left on such a signal).
+void RemoveTemporaryOnSignals();
+bool NoteTemporaryFile(const std::filesystem::path& name) noexcept;
+void ForgetTemporaryFile() noexcept;

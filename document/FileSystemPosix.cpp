@@ -3,12 +3,21 @@
 // extended attributes.
 #include "FileSystem.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include <csetjmp>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -125,6 +134,87 @@ bool copyAttributes(const std::filesystem::path&, int)
     return true;
 }
 #endif
+
+// A file system without locks (some network ones) answers so; a lock it cannot keep stops nothing.
+bool keepsNoLocks(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
+
+// True when the lock is taken (or the file system keeps none), false when another one holds it.
+bool tryFlock(int fd, OpenFile::Lock kind)
+{
+    const int operation = (kind == OpenFile::Lock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (flock(fd, operation) != 0) {
+        if (errno == EWOULDBLOCK)
+            return false;
+        if (keepsNoLocks(errno))
+            return true;
+        if (errno != EINTR)
+            failWithErrno();
+    }
+    return true;
+}
+
+bool tryRecordLock(int fd, OpenFile::Lock kind)
+{
+#if defined(F_OFD_SETLK)
+    struct flock range{};
+    range.l_type = kind == OpenFile::Lock::Exclusive ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;  // from 0, length 0: the whole file, however long it grows
+    while (fcntl(fd, F_OFD_SETLK, &range) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        if (keepsNoLocks(errno))
+            return true;
+        if (errno != EINTR)
+            failWithErrno();
+    }
+#else
+    (void)fd;
+    (void)kind;
+#endif
+    return true;
+}
+
+// While VisitMapped reads a mapping, a SIGBUS there (the file was cut shorter by another program)
+// jumps back out instead of ending the process.
+thread_local sigjmp_buf* mappedJump = nullptr;
+thread_local const char* mappedStart = nullptr;
+thread_local size_t mappedLength = 0;
+struct sigaction busBefore{};
+
+extern "C" void leaveMappedRead(int signal, siginfo_t* info, void* context)
+{
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (mappedJump && at >= mappedStart && at < mappedStart + mappedLength)
+        siglongjmp(*mappedJump, 1);
+    // Not ours: as it would have been without us.
+    if (busBefore.sa_flags & SA_SIGINFO)
+        busBefore.sa_sigaction(signal, info, context);
+    else if (busBefore.sa_handler != SIG_IGN && busBefore.sa_handler != SIG_DFL)
+        busBefore.sa_handler(signal);
+    else {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+}
+
+// The temporary file a signal removes: its name, ready before the signal comes.
+std::array<char, PATH_MAX> temporaryName{};
+std::atomic<bool> temporaryNoted{false};
+constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+    const int savedErrno = errno;
+    if (temporaryNoted.exchange(false))
+        unlink(temporaryName.data());
+    // The default action ends the process as the signal would have, with its status.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    errno = savedErrno;
+}
 
 } // namespace
 
@@ -258,6 +348,49 @@ void OpenFile::Close()
         failWithErrno();
 }
 
+OpenFile::Mapped OpenFile::VisitMapped(int64_t size, Visitor visit, void* context) const
+{
+    if (size <= 0)
+        return Mapped::Done;
+    void* mapping = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fdOf(handle_), 0);
+    if (mapping == MAP_FAILED)
+        return Mapped::Unavailable;
+    struct sigaction guard{};
+    guard.sa_sigaction = leaveMappedRead;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    if (sigaction(SIGBUS, &guard, &busBefore) != 0) {
+        munmap(mapping, static_cast<size_t>(size));
+        return Mapped::Unavailable;
+    }
+    sigjmp_buf jump;
+    // Volatile: the value must survive the jump back.
+    volatile Mapped result = Mapped::Done;
+    if (sigsetjmp(jump, 1) == 0) {
+        mappedStart = static_cast<const char*>(mapping);
+        mappedLength = static_cast<size_t>(size);
+        mappedJump = &jump;
+        visit(context, static_cast<const uint8_t*>(mapping), static_cast<size_t>(size));
+    } else {
+        result = Mapped::Shrank;
+    }
+    mappedJump = nullptr;
+    sigaction(SIGBUS, &busBefore, nullptr);
+    munmap(mapping, static_cast<size_t>(size));
+    return result;
+}
+
+bool OpenFile::TryLock(Lock kind)
+{
+    const int fd = fdOf(handle_);
+    if (!tryFlock(fd, kind))
+        return false;
+    if (tryRecordLock(fd, kind))
+        return true;
+    flock(fd, LOCK_UN);
+    return false;
+}
+
 bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path& originalName)
 {
     const int fd = fdOf(handle_);
@@ -303,4 +436,58 @@ void RemoveQuietly(const std::filesystem::path& name) noexcept
 void IgnoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::filesystem::path UserConfigurationFolder()
+{
+    const auto absoluteOrEmpty = [](const char* value) {
+        const std::filesystem::path folder = value ? value : "";
+        return folder.is_absolute() ? folder : std::filesystem::path();
+    };
+    if (std::filesystem::path folder = absoluteOrEmpty(std::getenv("XDG_CONFIG_HOME")); !folder.empty())
+        return folder;
+    std::filesystem::path home = absoluteOrEmpty(std::getenv("HOME"));
+    if (home.empty()) {
+        // No usable $HOME: the home folder of the user's account.
+        const struct passwd* account = getpwuid(getuid());
+        home = absoluteOrEmpty(account ? account->pw_dir : nullptr);
+    }
+    return home.empty() ? home : home / ".config";
+}
+
+uint64_t CurrentProcessId()
+{
+    return static_cast<uint64_t>(getpid());
+}
+
+void RemoveTemporaryOnSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : EndingSignals)
+        sigaddset(&action.sa_mask, signal);  // one removal at a time
+    for (const int signal : EndingSignals) {
+        struct sigaction before{};
+        // A signal the starting shell made the process ignore (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+bool NoteTemporaryFile(const std::filesystem::path& name) noexcept
+{
+    temporaryNoted = false;
+    const std::string& text = name.native();
+    if (text.size() >= temporaryName.size())
+        return false;
+    std::memcpy(temporaryName.data(), text.c_str(), text.size() + 1);
+    temporaryNoted = true;
+    return true;
+}
+
+void ForgetTemporaryFile() noexcept
+{
+    temporaryNoted = false;
 }

@@ -4,7 +4,11 @@
 #include "FileSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <system_error>
@@ -180,6 +184,18 @@ OVERLAPPED at(int64_t offset)
     return position;
 }
 
+// The temporary file that Ctrl+C or Ctrl+Break in the console removes: its name, ready before.
+std::array<wchar_t, 32768> temporaryName{};
+std::atomic<bool> temporaryNoted{false};
+
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+    if (temporaryNoted.exchange(false))
+        DeleteFileW(temporaryName.data());
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 } // namespace
 
 FileFacts StatFile(const std::filesystem::path& name)
@@ -210,9 +226,11 @@ bool IsMountPoint(const std::filesystem::path&)
 OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
 {
     // Reading lets every other program go on; writing keeps other writers out while it lasts, so no
-    // two programs write the savegame at once.
+    // two programs write the savegame at once. Sharing delete lets ReplaceFileW put the new file in
+    // place while the save holds the old one open and locked.
     const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                                 : FILE_SHARE_READ | FILE_SHARE_DELETE;
     const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         failWithLastError();
@@ -312,6 +330,27 @@ void OpenFile::Close()
         failWithLastError();
 }
 
+OpenFile::Mapped OpenFile::VisitMapped(int64_t, Visitor, void*) const
+{
+    // Reading in pieces is close enough here; no mapping to keep safe from a file cut short.
+    return Mapped::Unavailable;
+}
+
+bool OpenFile::TryLock(Lock kind)
+{
+    // The whole range a file can have, as other programs lock it: any lock of theirs overlaps it.
+    OVERLAPPED from = at(0);
+    const DWORD flags = (kind == Lock::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
+    if (LockFileEx(handleOf(handle_), flags, 0, MAXDWORD, MAXDWORD, &from))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+        return false;
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+        return true;
+    failWith(error);
+}
+
 bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path&)
 {
     // ReplaceFileW gives the new file the old one's security, attributes and alternate streams as it
@@ -329,7 +368,7 @@ void RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
         // With a backup name the old file is never lost half-way: it is either still at `to` or
         // under the backup name, from where it goes back.
         std::filesystem::path backup = from;
-        backup += ".replaced";
+        backup += ReplacedSuffix;
         if (!ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
             const DWORD error = GetLastError();
             // Half-way, the old file went to the backup name: put it back (if that fails too, it stays
@@ -355,4 +394,43 @@ void RemoveQuietly(const std::filesystem::path& name) noexcept
 
 void IgnoreFileSizeSignal()
 {
+}
+
+std::filesystem::path UserConfigurationFolder()
+{
+    const auto absoluteOrEmpty = [](const wchar_t* value) {
+        const std::filesystem::path folder = value ? value : L"";
+        return folder.is_absolute() ? folder : std::filesystem::path();
+    };
+    if (std::filesystem::path folder = absoluteOrEmpty(_wgetenv(L"APPDATA")); !folder.empty())
+        return folder;
+    const std::filesystem::path profile = absoluteOrEmpty(_wgetenv(L"USERPROFILE"));
+    return profile.empty() ? profile : profile / L"AppData" / L"Roaming";
+}
+
+uint64_t CurrentProcessId()
+{
+    return GetCurrentProcessId();
+}
+
+void RemoveTemporaryOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+        std::signal(signal, removeTemporaryAndEnd);
+}
+
+bool NoteTemporaryFile(const std::filesystem::path& name) noexcept
+{
+    temporaryNoted = false;
+    const std::wstring& text = name.native();
+    if (text.size() >= temporaryName.size())
+        return false;
+    std::wmemcpy(temporaryName.data(), text.c_str(), text.size() + 1);
+    temporaryNoted = true;
+    return true;
+}
+
+void ForgetTemporaryFile() noexcept
+{
+    temporaryNoted = false;
 }

@@ -19,6 +19,15 @@ namespace {
 
 } // namespace
 
+std::filesystem::path DefaultSaveDirFile()
+{
+    const std::filesystem::path folder = UserConfigurationFolder();
+    const std::filesystem::path file = std::filesystem::path(SaveDirFolderName) / SaveDirFileName;
+    if (folder.empty())
+        fail("Cannot find", file, "no configuration or home folder is set for this user");
+    return folder / file;
+}
+
 bool SaveDirFileExists(const std::filesystem::path& fileName)
 {
     try {

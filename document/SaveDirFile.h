@@ -12,6 +12,15 @@
 // a huge file without a line break must not be read whole.
 inline constexpr size_t SaveDirLineLimit = 4096;
 
+// The folder of the remembered-folder file inside the user's configuration folder, and its name:
+// fixed, so that a copy of the editor under another program name finds the same file.
+inline constexpr const char* SaveDirFolderName = "quorvane-editor";
+inline constexpr const char* SaveDirFileName = "savedir.ini";
+
+// Where the remembered-folder file is: UserConfigurationFolder()/quorvane-editor/savedir.ini.
+// Throws FileError when the environment names no configuration or home folder.
+[[nodiscard]] std::filesystem::path DefaultSaveDirFile();
+
 // True when something is at `fileName` (symbolic links followed).
 bool SaveDirFileExists(const std::filesystem::path& fileName);
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "SaveImage.h"
 
+#include "FileHash.h"
 #include "ImageBuffers.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,13 @@ std::string ShownName(const std::filesystem::path& fileName)
 FileChangedSinceLoad::FileChangedSinceLoad(const std::string& shownName)
     : FileError("Cannot save " + shownName + ": the file has changed since it was loaded, "
                 "so saving would destroy what was written to it since. Load it again, then make the changes anew")
+{
+}
+
+FileLockedBySomeoneElse::FileLockedBySomeoneElse(const std::string& shownName)
+    : FileError("Cannot save " + shownName + ": another program, or another save of it, held the file locked for "
+                + std::to_string(SaveLockWaitMilliseconds / 1000)
+                + " seconds, so nothing was written. Try again when it is done")
 {
 }
 
@@ -149,6 +160,14 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName)
     }
     refuseUnlessRegular(facts, "Cannot open", name);  // it may have been replaced meanwhile
     OpenFile& file = *opened;
+    // A shared lock, held while the bytes are read: a writer's lock (the game's, or a save's) refuses
+    // the load, and no writer that locks can start half-way through the read.
+    try {
+        if (!file.TryLock(OpenFile::Lock::Shared))
+            throw FileError("Cannot open " + name + ": " + LockedFileReason);
+    } catch (const std::system_error& e) {
+        fail("Cannot open", name, e);
+    }
 
     const int64_t size = facts.identity.size;
     if (size > SaveBufCapacity)
@@ -159,7 +178,9 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName)
     const std::span<uint8_t> staging = image.spare();
     int64_t got = 0;
     try {
-        got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
+        const HashedRead read = ReadHashed(file, staging.first(static_cast<size_t>(size)));
+        got = read.got;
+        facts.identity.contentHash = read.hash;
         file.Close();
     } catch (const std::system_error& e) {
         fail("Cannot read", name, e);
@@ -193,29 +214,130 @@ std::filesystem::path resolved(const std::filesystem::path& fileName)
     return error ? fileName : target;
 }
 
+// ".NAME.saving-": what the names of our temporary files beside NAME start with. Built as a path,
+// never through narrow strings, which on Windows lose the letters outside the ANSI code page.
+std::filesystem::path temporaryPrefix(const std::filesystem::path& target)
+{
+    std::filesystem::path leaf = ".";
+    leaf += target.filename();
+    leaf += ".saving-";
+    return leaf;
+}
+
+// The process number keeps two programs' temporary files apart, the counter one program's saves.
 std::filesystem::path temporaryBeside(const std::filesystem::path& target, int attempt)
 {
     static unsigned counter = 0;
-    // Built as a path, never through narrow strings, which on Windows lose the letters outside the
-    // ANSI code page.
-    std::filesystem::path leaf = ".";
-    leaf += target.filename();
-    leaf += ".saving-" + std::to_string(++counter) + "-" + std::to_string(attempt);
+    std::filesystem::path leaf = temporaryPrefix(target);
+    leaf += std::to_string(CurrentProcessId()) + "-" + std::to_string(++counter) + "-" + std::to_string(attempt);
     return target.parent_path() / leaf;
 }
+
+// True for a temporary file of ours beside `target`: the prefix, then numbers and dashes, and on
+// Windows perhaps the suffix of the old file that a replace keeps aside.
+bool isOurTemporary(const std::filesystem::path& leaf, const std::filesystem::path& target)
+{
+    using String = std::filesystem::path::string_type;
+    const String& text = leaf.native();
+    const String prefix = temporaryPrefix(target).native();
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    String rest = text.substr(prefix.size());
+    const String replaced = std::filesystem::path(ReplacedSuffix).native();
+    if (rest.size() > replaced.size() && rest.compare(rest.size() - replaced.size(), replaced.size(), replaced) == 0)
+        rest.resize(rest.size() - replaced.size());
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](auto c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// Removes what a save of `target` that was killed, or crashed, left beside it. Runs under the
+// save's lock on the file at the name: any other save of ours still under way has locked a file
+// that is no longer there, and fails its check anyway.
+void removeLeftoverTemporaries(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (isOurTemporary(entries->path().filename(), target))
+            RemoveQuietly(entries->path());
+    }
+}
+
+// The savegame, open and locked against every other save and every program that locks it.
+// Waits SaveLockWaitMilliseconds at most for a lock (or, on Windows, another writer's hold) to go.
+OpenFile lockForSave(const std::filesystem::path& target, const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
+    for (;;) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        try {
+            OpenFile held = OpenFile::Open(target, OpenFile::Access::ReadWrite);
+            if (held.TryLock(OpenFile::Lock::Exclusive))
+                return held;
+            if (late)
+                throw FileLockedBySomeoneElse(name);
+        } catch (const std::system_error& e) {
+            if (late || e.code() != std::errc::device_or_resource_busy)
+                fail("Cannot write", name, e);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
+    }
+}
+
+// The last check before the old bytes go, under the lock: the name still leads to the locked file,
+// and that file is the one loaded, bytes and all. `scratch` is overwritten.
+void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target, const std::optional<FileIdentity>& expected,
+                      std::span<uint8_t> scratch, const std::string& name)
+{
+    FileIdentity now;
+    try {
+        now = held.Facts().identity;
+        if (StatFile(target).identity != now)
+            throw FileChangedSinceLoad(name);
+        if (!expected)
+            return;
+        if (now != *expected)
+            throw FileChangedSinceLoad(name);
+        const HashedRead read = ReadHashedThrough(held, now.size, scratch);
+        if (read.got != now.size || read.hash != expected->contentHash)
+            throw FileChangedSinceLoad(name);
+    } catch (const std::system_error& e) {
+        fail("Cannot write", name, e);
+    }
+}
+
+// Keeps the name of the temporary file for the signal handlers while it exists.
+class NotedTemporary {
+public:
+    explicit NotedTemporary(const std::filesystem::path& name) { NoteTemporaryFile(name); }
+    ~NotedTemporary() { ForgetTemporaryFile(); }
+    NotedTemporary(const NotedTemporary&) = delete;
+    NotedTemporary& operator=(const NotedTemporary&) = delete;
+};
+
+// What the atomic way checks at its last moment, when there is a file to replace.
+struct LastCheck {
+    const OpenFile& held;
+    const std::optional<FileIdentity>& expected;
+    std::span<uint8_t> scratch;
+};
 
 enum class Replaced { Done, CannotReplace };
 
 // The atomic way: a new file beside the target, renamed over it once all of it is on the disk.
 // CannotReplace when no new file can take the target's place with everything it has (the folder
 // takes no new file, the owner or an attribute cannot be given to one, the target is a mount).
+// `check` (with `original`) is made after the new file is on the disk, right before the rename.
 Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem::path& target,
-                           const FileFacts* original, const std::string& name, FileIdentity& written)
+                           const FileFacts* original, const std::string& name, FileIdentity& written,
+                           const LastCheck* check)
 {
     std::optional<OpenFile> created;
     std::filesystem::path temporary;
+    std::optional<NotedTemporary> noted;
     for (int attempt = 0; !created; ++attempt) {
         temporary = temporaryBeside(target, attempt);
+        noted.emplace(temporary);
         try {
             created.emplace(OpenFile::CreateNew(temporary));
         } catch (const std::system_error& e) {
@@ -243,7 +365,15 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
         fail("Cannot write", name, e);
     }
     try {
+        if (check)
+            confirmUnchanged(check->held, target, check->expected, check->scratch, name);
+    } catch (...) {
+        RemoveQuietly(temporary);
+        throw;
+    }
+    try {
         RenameOver(temporary, target, written);
+        written.contentHash = HashOf(bytes);
     } catch (const std::system_error& e) {
         RemoveQuietly(temporary);
         if (original && (e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::cross_device_link))
@@ -279,20 +409,22 @@ std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept
 }
 
 // The way that keeps the file itself (its links, owner, mode, attributes): its bytes go to `spare`,
-// then the image over them; any failure writes the kept bytes back.
+// then the image over them; any failure writes the kept bytes back. `held` is the file, locked.
 // `identity` becomes the file's as written, or as put back: either way the file the document holds.
 void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
-                  const FileFacts& expected, const std::string& name, std::optional<FileIdentity>& identity)
+                  OpenFile&& held, const std::string& name, std::optional<FileIdentity>& identity)
 {
     std::optional<OpenFile> opened;
+    opened.emplace(std::move(held));
     FileFacts facts;
     try {
-        opened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
         facts = opened->Facts();
+        if (StatFile(target).identity != facts.identity)
+            throw FileChangedSinceLoad(name);
     } catch (const std::system_error& e) {
         fail("Cannot write", name, e);
     }
-    if (facts.identity != expected.identity)
+    if (identity && facts.identity != *identity)
         throw FileChangedSinceLoad(name);
     if (facts.identity.size > int64_t(spare.size()))
         throw FileError("Cannot write " + name + ": it has to be written in place, and its "
@@ -305,6 +437,9 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
     } catch (const std::system_error& e) {
         fail("Cannot write", name, e);  // nothing written yet
     }
+    // The last check: the bytes there are the ones loaded.
+    if (identity && HashOf(kept) != identity->contentHash)
+        throw FileChangedSinceLoad(name);
 
     int64_t touched = 0;
     int64_t sizeNow = facts.identity.size;
@@ -317,6 +452,7 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
         }
         opened->Flush();
         identity = opened->Facts().identity;
+        identity->contentHash = HashOf(bytes);
         opened->Close();
         return;
     } catch (const std::system_error& e) {
@@ -329,10 +465,14 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
             FileIdentity restored;
             restoreFailure = restore(*opened, kept, touched, sizeNow, restored);
             // Either way the bytes there are ours now, so a retry of the save is no conflict.
-            if (!restoreFailure)
+            if (!restoreFailure) {
                 identity = restored;
-            else if (opened->IsOpen())
+                identity->contentHash = HashOf(kept);
+            } else if (opened->IsOpen()) {
                 identity = opened->Facts().identity;
+                std::vector<uint8_t> piece(static_cast<size_t>(HashPieceSize));
+                identity->contentHash = ReadHashedThrough(*opened, identity->size, piece).hash;
+            }
         } catch (const std::system_error& again) {
             restoreFailure = again.code().message();
         }
@@ -362,19 +502,23 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
     FileIdentity written;
     // A file that is gone holds nothing to lose: it is written anew.
     if (facts.kind == FileKind::Missing) {
-        replaceAtomically(loadedBytes(image), target, nullptr, name, written);
+        replaceAtomically(loadedBytes(image), target, nullptr, name, written, nullptr);
         identity = written;
         return;
     }
+    // Early, before anything is written; the check that counts comes under the lock.
     if (identity && facts.identity != *identity)
         throw FileChangedSinceLoad(name);
 
+    OpenFile held = lockForSave(target, name);
+    removeLeftoverTemporaries(target);
+    const LastCheck check{held, identity, image.spare()};
     if (facts.links == 1 && !IsMountPoint(target)
-        && replaceAtomically(loadedBytes(image), target, &facts, name, written) == Replaced::Done) {
+        && replaceAtomically(loadedBytes(image), target, &facts, name, written, &check) == Replaced::Done) {
         identity = written;
         return;
     }
-    writeInPlace(loadedBytes(image), image.spare(), target, facts, name, identity);
+    writeInPlace(loadedBytes(image), image.spare(), target, std::move(held), name, identity);
 }
 
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName)

@@ -40,6 +40,21 @@ public:
     explicit FileChangedSinceLoad(const std::string& shownName);
 };
 
+// How long a save waits for another program's (or another save's) lock on the savegame to go, and
+// how often it looks meanwhile.
+inline constexpr int SaveLockWaitMilliseconds = 2000;
+inline constexpr int SaveLockPollMilliseconds = 20;
+
+// Raised by a save that finds the savegame still locked after the wait; nothing is written.
+class FileLockedBySomeoneElse : public FileError {
+public:
+    explicit FileLockedBySomeoneElse(const std::string& shownName);
+};
+
+// The reason a load of a locked savegame gives, after "Cannot open NAME: ".
+inline constexpr const char* LockedFileReason =
+    "another program holds the file locked, perhaps the game while it writes it; try again when it is done";
+
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
 // an earlier, longer file left there; they are never written to a file.
 //
@@ -88,7 +103,8 @@ private:
     int64_t written_ = 0;
 };
 
-// Reads the whole file into the image and returns the identity of the file it read. The file must
+// Reads the whole file into the image and returns the identity of the file it read, with the hash
+// of its bytes. A file that another program holds locked for writing is refused. The file must
 // be a regular file and writable too (it is opened for reading and writing), since a file the editor
 // cannot save back is of no use to it; anything else (a FIFO, a device, a folder) is refused before a
 // byte is read. The bytes go to the spare buffer first, so a failed or short read leaves the image
@@ -97,10 +113,16 @@ private:
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
 
 // Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
-// was loaded: when a file is there that is not that one (another inode, size or modification time),
-// nothing is written and FileChangedSinceLoad is thrown. A file that is gone is written anew. On
-// success `identity` becomes the file as written, and after a failed write in place whose earlier
-// bytes were put back, the file as restored, so that the next save compares with what is there.
+// was loaded: when a file is there that is not that one (another inode, size, modification time or
+// other bytes), nothing is written and FileChangedSinceLoad is thrown. A file that is gone is written
+// anew. On success `identity` becomes the file as written, and after a failed write in place whose
+// earlier bytes were put back, the file as restored, so that the next save compares with what is there.
+//
+// Saves of one file are serialised: the save locks the file (as OpenFile::TryLock does), waiting up to
+// SaveLockWaitMilliseconds for another lock to go (then FileLockedBySomeoneElse), and compares the
+// file with `identity`, bytes included, under that lock at the last moment: after the new file is on
+// the disk, right before it takes the old one's place, or right before the write in place. Temporary
+// files an interrupted save of this file left beside it are removed under the lock.
 //
 // Where owner, group, mode and extended attributes can all be carried over, a temporary file beside
 // the original is written, flushed and renamed over it, so a failure leaves the original untouched.

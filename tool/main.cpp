@@ -3,6 +3,7 @@
 // rules, the window's load and the window's save.
 #include "Arguments.h"
 #include "Edits.h"
+#include "FileSystem.h"
 #include "Reports.h"
 #include "SaveDocument.h"
 #include "ToolError.h"
@@ -83,6 +84,8 @@ int run(const Arguments& args)
 int main(int argc, char** argv)
 {
     UseUtf8Console();
+    // Ended during a save, the tool leaves no temporary copy of the savegame beside it.
+    RemoveTemporaryOnSignals();
     std::vector<std::string> words;
     try {
         words = Utf8Arguments(argc, argv);

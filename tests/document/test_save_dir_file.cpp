@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -82,5 +85,70 @@ TEST_F(SaveDirFileTest, WriteMakesTheFolderAndReplacesTheFile)
     EXPECT_EQ(ReadSaveDirFile(path), "/games/Saves/");
     EXPECT_FALSE(SaveDirFileExists(path + ".new"));
 }
+
+// Sets environment variables for one test and puts back what was there.
+class Environment {
+public:
+    void set(const char* name, const std::optional<std::string>& value)
+    {
+        const char* before = std::getenv(name);
+        saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+        put(name, value);
+    }
+    ~Environment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            put(it->first, it->second);
+    }
+
+private:
+    static void put(const char* name, const std::optional<std::string>& value)
+    {
+#if defined(_WIN32)
+        // The wide environment, which the editor reads there (the tests' values are ASCII).
+        const std::string narrowName = name;
+        const std::string text = value.value_or("");
+        _wputenv_s(std::wstring(narrowName.begin(), narrowName.end()).c_str(), std::wstring(text.begin(), text.end()).c_str());
+#else
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+#endif
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+#if !defined(_WIN32)
+// The configuration folder by the XDG base directory rules: a relative or empty XDG_CONFIG_HOME is
+// ignored, never taken as a folder under the working one. The file's own folder and name are fixed.
+TEST(DefaultSaveDirFile, FollowsTheBaseDirectoryRules)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> config;
+        std::string expected;
+    } cases[] = {
+        {"absolute", "/srv/config", "/srv/config/quorvane-editor/savedir.ini"},
+        {"relative", "config", "/home/player/.config/quorvane-editor/savedir.ini"},
+        {"dot-relative", "./config", "/home/player/.config/quorvane-editor/savedir.ini"},
+        {"empty", "", "/home/player/.config/quorvane-editor/savedir.ini"},
+        {"unset", std::nullopt, "/home/player/.config/quorvane-editor/savedir.ini"},
+    };
+    for (const auto& c : cases) {
+        Environment environment;
+        environment.set("HOME", "/home/player");
+        environment.set("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(DefaultSaveDirFile(), std::filesystem::path(c.expected)) << c.name;
+    }
+}
+#else
+TEST(DefaultSaveDirFile, IsInTheRoamingApplicationData)
+{
+    Environment environment;
+    environment.set("APPDATA", "C:\\Users\\player\\AppData\\Roaming");
+    EXPECT_EQ(DefaultSaveDirFile(), std::filesystem::path(L"C:\\Users\\player\\AppData\\Roaming\\quorvane-editor\\savedir.ini"));
+}
+#endif
 
 } // namespace

@@ -672,6 +672,69 @@ TEST_F(Transfer, ReadOnlyAttributeRefusesTheSave)
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+
+// Another program locks a range of the savegame with LockFileEx (through a handle that only reads,
+// so the sharing modes let both open it): the load refuses it, saying so; a save waits, then
+// refuses; once the lock is gone the save goes through and the new file takes the old one's place
+// while the save still holds the old one open.
+TEST_F(Transfer, FileLockedWithLockFileExIsNeitherLoadedNorWritten)
+{
+    const Bytes original = counting(3000, 6);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    image->SetByteAt(10, 0xAB);
+
+    const std::wstring wide = PathFromUtf8(path).wstring();
+    const HANDLE holder = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED range{};
+    ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0, &range));
+    try {
+        SaveImage other;
+        ReadImage(other, path);
+        ADD_FAILURE() << "loaded a locked file";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + path + ": " + LockedFileReason);
+    }
+    EXPECT_THROW(WriteImage(*image, path, identity), FileLockedBySomeoneElse);
+    EXPECT_EQ(fileBytes(path), original);
+    UnlockFileEx(holder, 0, 100, 0, &range);
+    CloseHandle(holder);
+
+    const uint64_t before = StatFile(path).identity.inode;
+    WriteImage(*image, path, identity);
+    EXPECT_EQ(fileBytes(path)[10], 0xAB);
+    EXPECT_NE(StatFile(path).identity.inode, before) << "written in place, not replaced";
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+}
+
+// A second handle rewrites the savegame with the same size and puts its time back, as a clock of
+// whole seconds would: only the bytes tell, and the save is refused.
+TEST_F(Transfer, SecondHandleWritingTheSameSizeAndTimeIsCaught)
+{
+    const Bytes original = counting(3000, 6);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    image->SetByteAt(10, 0xAB);
+
+    const Bytes newer = counting(3000, 60);
+    const std::wstring wide = PathFromUtf8(path).wstring();
+    const HANDLE game = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    FILETIME created{}, accessed{}, written{};
+    ASSERT_TRUE(GetFileTime(game, &created, &accessed, &written));
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(game, newer.data(), DWORD(newer.size()), &n, nullptr));
+    ASSERT_TRUE(SetFileTime(game, nullptr, nullptr, &written));
+    CloseHandle(game);
+    ASSERT_EQ(StatFile(path).identity, *identity);
+
+    EXPECT_THROW(WriteImage(*image, path, identity), FileChangedSinceLoad);
+    EXPECT_EQ(fileBytes(path), newer);
+}
+
 #endif
 
 } // namespace

@@ -64,8 +64,11 @@ start_x() {
 }
 
 # Starts the editor with no arguments (or the given ones) and waits until its window has the focus.
+# CONFIG_HOME, when set, is the editor's XDG_CONFIG_HOME instead of the scratch folder's config/;
+# EDITOR_PRELOAD, when set, is preloaded into it.
 start_editor() {
-  env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+  env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="${CONFIG_HOME-$scratch/config}" \
+    ${EDITOR_PRELOAD:+LD_PRELOAD="$EDITOR_PRELOAD"} \
     "$EDITOR_BIN" "$@" >"$scratch/editor.log" 2>&1 &
   editor_pid=$!
   wait_for 100 xdotool search --onlyvisible --name "^$TITLE\$" || fail "the editor window did not show"
@@ -73,6 +76,14 @@ start_editor() {
   xdotool windowactivate --sync "$main_window"
   wait_for 50 focused_is "$main_window" || fail "the editor window did not take the focus"
   sleep 0.3
+}
+
+# Ends the editor and waits for it; its wait status is in $editor_status.
+stop_editor() {
+  kill "-${1:-TERM}" "$editor_pid"
+  editor_status=0
+  wait "$editor_pid" || editor_status=$?
+  editor_pid=""
 }
 
 focused_is() {

@@ -31,12 +31,8 @@ Function real(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// True when this call on `fd` is to fail; counts it.
-bool failsNow(FailingCall call, int fd)
+bool inFolder(int fd, const std::string& folder)
 {
-    Armed& a = armed();
-    if (!a.on || a.call != call || a.left <= 0)
-        return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[4096];
@@ -44,17 +40,40 @@ bool failsNow(FailingCall call, int fd)
     if (n <= 0)
         return false;
     const std::string path(target, static_cast<size_t>(n));
-    if (path.compare(0, a.folder.size() + 1, a.folder + "/") != 0)
+    return path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// True when this call on `fd` is to fail; counts it.
+bool failsNow(FailingCall call, int fd)
+{
+    Armed& a = armed();
+    if (!a.on || a.call != call || a.left <= 0 || !inFolder(fd, a.folder))
         return false;
     --a.left;
     ++a.failed;
     return true;
 }
 
+struct Pending {
+    std::string folder;
+    std::function<void()> action;
+};
+
+Pending& pending()
+{
+    static Pending state;
+    return state;
+}
+
 int flushFailing(const char* name, int fd)
 {
     using Flush = int (*)(int);
     static const Flush next = real<Flush>(name);
+    if (Pending& p = pending(); p.action && inFolder(fd, p.folder)) {
+        const std::function<void()> action = std::move(p.action);
+        p.action = nullptr;
+        action();
+    }
     if (failsNow(FailingCall::Flush, fd)) {
         errno = armed().error;
         return -1;
@@ -67,6 +86,11 @@ int flushFailing(const char* name, int fd)
 void FailNextCalls(FailingCall call, const std::string& folder, int times, int error)
 {
     armed() = {true, call, folder, times, error, 0};
+}
+
+void BeforeNextFlush(const std::string& folder, std::function<void()> action)
+{
+    pending() = {folder, std::move(action)};
 }
 
 void StopFailingCalls()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Makes calls of the C library fail as a failing disk or a network file system reports them, for
@@ -14,3 +15,7 @@ void FailNextCalls(FailingCall call, const std::string& folder, int times, int e
 void StopFailingCalls();
 // How many calls have been made to fail since the last FailNextCalls.
 int FailedCalls();
+
+// Runs `action` once, inside the next fdatasync or fsync of a file inside `folder`, before the
+// flush itself: what another program does while a slow disk flushes.
+void BeforeNextFlush(const std::string& folder, std::function<void()> action);

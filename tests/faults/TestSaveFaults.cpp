@@ -114,6 +114,8 @@ void TestSaveFaults::newerProgressIsNeverOverwritten_data()
     QTest::newRow("rewritten in place, same size, 1 ns later") << 0;
     QTest::newRow("replaced by a new file") << 1;
     QTest::newRow("grown") << 2;
+    QTest::newRow("rewritten in place, same size and time (a coarse clock)") << 3;
+    QTest::newRow("written while the save flushes") << 4;
 }
 
 void TestSaveFaults::newerProgressIsNeverOverwritten()
@@ -149,9 +151,15 @@ void TestSaveFaults::newerProgressIsNeverOverwritten()
         QVERIFY(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
         timespec times[2] = {before.st_atim, before.st_mtim};  // even with the old time
         QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
-    } else {
+    } else if (how == 2) {
         newer.push_back(0x42);
         WriteFileBytes(path, newer);
+    } else if (how == 3) {
+        WriteFileBytes(path, newer);
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    } else {
+        BeforeNextFlush(QFile::encodeName(dir.path()).toStdString(), [&] { WriteFileBytes(path, newer); });
     }
 
     w.modals().expectBox();

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The hash of a savegame's bytes that its identity carries, and the read that computes it piece by
+// piece, each piece hashed while it is still in the processor's cache.
+
+#include "FileSystem.h"
+
+#include <cstdint>
+#include <span>
+
+// Bytes read and hashed at a time: small enough to stay in the cache between the read and the hash.
+inline constexpr int64_t HashPieceSize = int64_t{256} * 1024;
+
+// A 64-bit hash (XXH3) of `bytes`; the same bytes give the same value on every platform.
+[[nodiscard]] uint64_t HashOf(std::span<const uint8_t> bytes);
+
+struct HashedRead {
+    int64_t got = 0;  // bytes read; fewer than asked when the file ended
+    uint64_t hash = 0;
+};
+
+// Reads up to into.size() bytes from the start of `file` into `into` and hashes them.
+[[nodiscard]] HashedRead ReadHashed(const OpenFile& file, std::span<uint8_t> into);
+// Reads up to `size` bytes from the start of `file` and hashes them, for a comparison, where the
+// bytes are not kept: through a mapping where the system allows, else through the first
+// HashPieceSize bytes of `scratch`, which are overwritten. A file that shrinks meanwhile gives got 0.
+[[nodiscard]] HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8_t> scratch);

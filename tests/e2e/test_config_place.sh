@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The remembered-folder file has one place, whatever the program file is called and whatever
+# XDG_CONFIG_HOME holds: a renamed copy of the editor writes quorvane-editor/savedir.ini, and a
+# relative XDG_CONFIG_HOME is ignored for ~/.config, never taken below the working folder.
+source "$(dirname "$0")/session.sh"
+
+game="$games/auto.SAV"
+"$FIXTURE_BIN" "$game" 10 -3600
+copy="$scratch/my-saves-editor"
+cp "$EDITOR_BIN" "$copy"
+EDITOR_BIN="$copy"
+
+start_editor
+load_by_typing "$game"
+ini="$scratch/config/quorvane-editor/savedir.ini"
+[ -f "$ini" ] || fail "the renamed copy kept no savedir.ini at $ini: $(cd "$scratch" && find config home -type f)"
+[ "$(cat "$ini")" = "$games/" ] || fail "savedir.ini holds '$(cat "$ini")'"
+[ ! -e "$scratch/config/my-saves-editor" ] || fail "the renamed copy made a folder of its own name"
+stop_editor
+
+mkdir -p "$scratch/work"
+cd "$scratch/work"
+rm "$ini"
+CONFIG_HOME="config" start_editor
+load_by_typing "$game"
+[ -f "$scratch/home/.config/quorvane-editor/savedir.ini" ] \
+  || fail "a relative XDG_CONFIG_HOME was not ignored: $(cd "$scratch" && find work home config -type f)"
+[ ! -e "$scratch/work/config/quorvane-editor" ] || fail "savedir.ini went below the working folder"
+echo PASS

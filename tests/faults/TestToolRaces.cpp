@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// The built quorvane-save against what happens beside it: another edit of the same savegame at the
+// same time, the game writing while the save flushes, a lock the game holds, and a signal that ends
+// the tool half-way through a save. The slow disk is SlowFlush, preloaded into the tool.
+#include "LockHolder.h"
+
+#include "SaveBuilder.h"
+#include "SaveImage.h"
+#include "SaveLayout.h"
+#include "ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FirstCity = 2000;
+constexpr int SecondCity = 3000;
+constexpr int SlowFlushMilliseconds = 1500;
+
+std::filesystem::path writeGame(const std::filesystem::path& folder)
+{
+    SaveBuilder save(4096);
+    save.player(1500, 1, 3).player(1540, 2, 5);
+    CityFixture first;
+    first.culture = 7;
+    save.city(FirstCity, first);
+    CityFixture second;
+    second.owner = 2;
+    second.culture = 9;
+    save.city(SecondCity, second);
+    return save.writeFile(folder, "game.sav");
+}
+
+std::string readText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The tool, started and not yet waited for; its stderr goes to a file.
+class RunningTool {
+public:
+    RunningTool(const std::vector<std::string>& args, const std::filesystem::path& errors, bool slowFlushIn = false,
+                const std::filesystem::path& folder = {})
+        : errors_(errors)
+    {
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int none = open("/dev/null", O_RDWR);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(err, 2);
+        if (slowFlushIn) {
+            setenv("LD_PRELOAD", QUORVANE_SLOW_FLUSH_MODULE, 1);
+            setenv("QUORVANE_SLOW_FLUSH_FOLDER", folder.c_str(), 1);
+            setenv("QUORVANE_SLOW_FLUSH_MS", std::to_string(SlowFlushMilliseconds).c_str(), 1);
+            // The sanitizers' run time wants to come first; the preloaded module is harmless before it.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        }
+        std::vector<char*> argv;
+        std::string program = QUORVANE_SAVE_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> words = args;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+
+    // The wait status.
+    int finish()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return status;
+    }
+    void signal(int number) const { kill(pid_, number); }
+    [[nodiscard]] std::string errors() const { return readText(errors_); }
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path errors_;
+};
+
+int32_t cultureOf(const std::filesystem::path& game, int cityTag)
+{
+    SaveImage image;
+    ReadImage(image, game);
+    return image.ByteToLong(cityTag + CityCultureField);
+}
+
+// Waits until the save's hidden temporary file is there, that is, the save is flushing it.
+bool waitForTemporary(const std::filesystem::path& folder)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        for (const std::string& name : EntriesIn(folder))
+            if (name.rfind(".game.sav.saving-", 0) == 0)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool exitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+// Two edits of one savegame started together: either both are in the file, or the one that lost
+// the race says so and exits with an error. Before saves were serialised, both said they were done
+// in most tries while one edit was lost.
+TEST(ToolRaces, TwoEditsAtOnceNeverLoseOne)
+{
+    constexpr int Tries = 30;
+    int refused = 0;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        ScratchDir dir;
+        const std::filesystem::path game = writeGame(dir.path());
+        RunningTool first({"set-city", game.string(), "0", "culture=111"}, dir.filePath("first.err"));
+        RunningTool second({"set-city", game.string(), "1", "culture=222"}, dir.filePath("second.err"));
+        const int firstStatus = first.finish();
+        const int secondStatus = second.finish();
+        SCOPED_TRACE("try " + std::to_string(attempt) + ": " + first.errors() + second.errors());
+
+        const int32_t firstCulture = cultureOf(game, FirstCity);
+        const int32_t secondCulture = cultureOf(game, SecondCity);
+        if (exitedWith(firstStatus, 0))
+            EXPECT_EQ(firstCulture, 111);
+        else
+            EXPECT_EQ(firstCulture, 7);
+        if (exitedWith(secondStatus, 0))
+            EXPECT_EQ(secondCulture, 222);
+        else
+            EXPECT_EQ(secondCulture, 9);
+        for (const auto& [status, tool] : {std::pair{firstStatus, &first}, std::pair{secondStatus, &second}}) {
+            if (exitedWith(status, 0))
+                continue;
+            ++refused;
+            EXPECT_TRUE(exitedWith(status, 2)) << status;
+            const std::string text = tool->errors();
+            EXPECT_TRUE(text.find("has changed since it was loaded") != std::string::npos
+                        || text.find(LockedFileReason) != std::string::npos)
+                << text;
+        }
+        EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"first.err", "game.sav", "second.err"}));
+    }
+    std::cout << refused << " of " << 2 * Tries << " edits refused\n";
+}
+
+// The game writes its savegame while the tool's save is flushing: the tool refuses and the game's
+// bytes stay. Before, the check came before the flush and the rename put the old bytes back.
+TEST(ToolRaces, GameWritingWhileTheSaveFlushesWins)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = writeGame(dir.path());
+    const std::string newer = std::string(readText(game)).replace(100, 4, "GAME");
+    RunningTool tool({"set-turn", game.string(), "12"}, dir.filePath("tool.err"), true, dir.path());
+    ASSERT_TRUE(waitForTemporary(dir.path()));
+    std::ofstream(game, std::ios::binary | std::ios::trunc) << newer;
+
+    EXPECT_TRUE(exitedWith(tool.finish(), 2));
+    EXPECT_NE(tool.errors().find("has changed since it was loaded"), std::string::npos) << tool.errors();
+    EXPECT_EQ(readText(game), newer);
+    EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
+}
+
+class LockedSavegame : public testing::TestWithParam<LockHolder::Kind> {};
+
+// The game holds a lock: the tool neither edits nor reports the savegame, and says why.
+TEST_P(LockedSavegame, ToolRefusesToLoadIt)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = writeGame(dir.path());
+    const std::string before = readText(game);
+    LockHolder holder(game, GetParam());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set-turn", game.string(), "12"}, std::vector<std::string>{"info", game.string()}}) {
+        RunningTool tool(args, dir.filePath("tool.err"));
+        EXPECT_TRUE(exitedWith(tool.finish(), 2)) << args[0];
+        EXPECT_EQ(tool.errors(), "quorvane-save: Cannot open " + game.string() + ": " + LockedFileReason + "\n");
+    }
+    EXPECT_EQ(readText(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, LockedSavegame,
+                         testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
+                                         LockHolder::Kind::Posix),
+                         [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
+
+class SignalDuringSave : public testing::TestWithParam<int> {};
+
+// Ended by a signal while its save flushes, the tool leaves the savegame as it was and no
+// temporary copy beside it, and ends as that signal ends a program.
+TEST_P(SignalDuringSave, LeavesNoTemporaryFile)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = writeGame(dir.path());
+    const std::string before = readText(game);
+    RunningTool tool({"set-turn", game.string(), "12"}, dir.filePath("tool.err"), true, dir.path());
+    ASSERT_TRUE(waitForTemporary(dir.path()));
+    tool.signal(GetParam());
+
+    const int status = tool.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+    EXPECT_EQ(readText(game), before);
+    EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringSave, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+} // namespace
