@@ -53,7 +53,8 @@ wait_for() {
 start_x() {
   # -displayfd: the server takes a display number nobody uses and tells us which one.
   # A slow, fixed key repeat, so that a key held for a second repeats a known few times.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  # E2E_SCREEN picks another screen size (width x height).
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
   wait_for 100 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
   export DISPLAY=":$(head -n1 "$scratch/display")"
