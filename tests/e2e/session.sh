@@ -119,6 +119,20 @@ click_at() {
   sleep 0.3
 }
 
+# Prints x, y, width and height of the editor window with its frame and title bar.
+outer_geometry() {
+  local info extents left right top bottom x y w h
+  # xwininfo, not xdotool: xdotool adds the frame's offsets to a framed window's place once more.
+  info="$(xwininfo -id "$main_window")"
+  x="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
+  y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
+  w="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
+  h="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
+  extents="$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  read -r left right top bottom <<<"$extents"
+  echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
+}
+
 # The bytes of file $1 from offset $2, $3 of them, as hex pairs separated by blanks.
 bytes_at() {
   od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'

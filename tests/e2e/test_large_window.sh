@@ -13,19 +13,6 @@ start_editor
 
 read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{ print $1, $2, $3, $4 }')
 
-outer_geometry() {  # prints x y width height of the window with its frame
-  local info extents left right top bottom x y w h
-  # xwininfo, not xdotool: xdotool adds the frame's offsets to a framed window's place once more.
-  info="$(xwininfo -id "$main_window")"
-  x="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
-  y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
-  w="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
-  h="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
-  extents="$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-  read -r left right top bottom <<<"$extents"
-  echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
-}
-
 # Along one side: centred where the window fits (a pixel of rounding either way), else at the start
 # of the free area. $1 place, $2 size, $3 start of the free area, $4 its length.
 placed_along() {
@@ -52,8 +39,8 @@ read -r ox oy ow oh < <(outer_geometry)
 
 # Kept within the free area, the window is smaller than its controls: the wheel over the empty part
 # of the page scrolls them.
-xdotool windowsize --sync "$main_window" $((area_w - ow + $(xwininfo -id "$main_window" | awk '/^ *Width:/ { print $2 }'))) \
-  $((area_h - oh + $(xwininfo -id "$main_window" | awk '/^ *Height:/ { print $2 }')))
+read -r inner_w inner_h < <(xwininfo -id "$main_window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { print w, $2 }')
+xdotool windowsize --sync "$main_window" $((area_w - (ow - inner_w))) $((area_h - (oh - inner_h)))
 sleep 0.5
 shot() { import -window root "$scratch/$1.png"; }
 shot before
@@ -63,5 +50,6 @@ sleep 0.5
 shot after
 changed="$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>&1 || true)"
 [ "${changed%% *}" != "0" ] || fail "the wheel did not scroll the window's controls"
+# E2E_SHOTS names a folder to keep the two screenshots in, for a person to look at.
 if [ -n "${E2E_SHOTS:-}" ]; then cp "$scratch/before.png" "$scratch/after.png" "$E2E_SHOTS/"; fi
 echo PASS
