@@ -2,10 +2,22 @@
 #include "PushButton.h"
 
 #include <QKeyEvent>
+#include <QShortcutEvent>
 
 PushButton::PushButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent)
 {
+}
+
+bool PushButton::event(QEvent* event)
+{
+    // The only shortcut a button holds is its mnemonic. An ambiguous one (two controls with the same
+    // letter) keeps the toolkit's way: the focus moves between them and nothing is clicked.
+    if (event->type() == QEvent::Shortcut && isEnabled() && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event)

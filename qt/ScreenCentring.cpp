@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 ScreenCentring::ScreenCentring(QWidget* window)
     : QObject(window)
     , window_(window)
@@ -22,7 +24,12 @@ bool ScreenCentring::centre()
     const bool framed = outer.size() != window_->size();
     const QRect whole = screen->geometry();
     // move() places the frame's top left corner.
-    const QPoint place = whole.topLeft() + QPoint((whole.width() - outer.width()) / 2, (whole.height() - outer.height()) / 2);
+    QPoint place = whole.topLeft() + QPoint((whole.width() - outer.width()) / 2, (whole.height() - outer.height()) / 2);
+    // A window larger than the screen would be centred with its title bar out of reach: its top
+    // left corner stays on the area that panels leave free, and the rest reaches past the far edges.
+    const QRect free = screen->availableGeometry();
+    place.setX(std::max(place.x(), free.left()));
+    place.setY(std::max(place.y(), free.top()));
     if (window_->pos() != place)
         window_->move(place);
     return framed;

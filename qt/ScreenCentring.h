@@ -8,7 +8,8 @@ class QWidget;
 // Centres a window on the whole of its screen by its outer size, frame and title bar included, when
 // it is first shown. The frame is known only once the window manager has put one around the window,
 // so the window is placed by its own size first and centred again as soon as its frame shows; after
-// that the centring ends and the window stays wherever the user moves it.
+// that the centring ends and the window stays wherever the user moves it. A window larger than the
+// screen keeps its top left corner, title bar included, on the screen's free area.
 class ScreenCentring : public QObject {
     Q_OBJECT
 public:

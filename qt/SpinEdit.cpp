@@ -175,12 +175,40 @@ void SpinEdit::settleRelease()
     const PendingRelease release = *pendingRelease_;
     pendingRelease_.reset();
     releaseTimer_->stop();
-    qApp->removeEventFilter(this);
+    watchApplication();
     emit keyReleased(release.key, release.modifiers);
+}
+
+void SpinEdit::watchApplication()
+{
+    // One filter on the application serves both watches; installing it again only moves it.
+    if (pendingRelease_ || watchingOtherWindows_)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void SpinEdit::noteKeyInAnotherWindow(const QObject* receiver, const QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
+        return;
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    if (widget == nullptr || widget->window() == window())
+        return;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (press)
+        releaseFilter_.KeyPressedInAnotherWindow(keyIdentity(key));
+    else if (!key->isAutoRepeat())
+        releaseFilter_.KeyReleasedInAnotherWindow(keyIdentity(key));
 }
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watchingOtherWindows_)
+        noteKeyInAnotherWindow(watched, event);
+    if (!pendingRelease_)
+        return QLineEdit::eventFilter(watched, event);
     // The release waits for the next input anywhere: the press that repeats it makes it none, and
     // anything else lets it count before that input is handled.
     switch (event->type()) {
@@ -195,7 +223,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::KeyPress) {
                 pendingRelease_.reset();
                 releaseTimer_->stop();
-                qApp->removeEventFilter(this);
+                watchApplication();
             }
         } else {
             settleRelease();
@@ -210,7 +238,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
 void SpinEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat())
-        keysDown_.insert(keyIdentity(event));
+        releaseFilter_.KeyPressedInEdit(keyIdentity(event));
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         StepBy(event->key() == Qt::Key_Up ? 1 : -1);
         event->accept();
@@ -236,8 +264,8 @@ void SpinEdit::keyReleaseEvent(QKeyEvent* event)
     // X11 sends a release before every repeated press of a held key; the key is still down.
     if (event->isAutoRepeat())
         return;
-    if (keysDown_.erase(keyIdentity(event)) == 0)
-        return;  // pressed elsewhere, for instance the key that closed a message box
+    if (!releaseFilter_.KeyReleasedInEdit(keyIdentity(event)))
+        return;  // pressed in another window, for instance the key that closed a message box
     if (event->nativeScanCode() == 0) {
         emit keyReleased(event->key(), event->modifiers());
         return;
@@ -245,16 +273,27 @@ void SpinEdit::keyReleaseEvent(QKeyEvent* event)
     // The toolkit flags a repeat only when the press that follows its release has already arrived,
     // and sometimes it has not. A repeat's press carries the release's time stamp: wait for it.
     pendingRelease_ = PendingRelease{keyIdentity(event), event->timestamp(), event->key(), event->modifiers()};
-    qApp->installEventFilter(this);
+    watchApplication();
     releaseTimer_->start();
     event->accept();  // passed on to the window, it would count as the next input
+}
+
+void SpinEdit::focusInEvent(QFocusEvent* event)
+{
+    watchingOtherWindows_ = false;
+    watchApplication();
+    QLineEdit::focusInEvent(event);
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     settleRelease();
-    // A key held while the focus goes elsewhere is released there.
-    keysDown_.clear();
+    // A box or a dialog over the window takes the keys until the focus comes back here; the release
+    // of a key it took may still arrive here.
+    if (event->reason() == Qt::ActiveWindowFocusReason) {
+        watchingOtherWindows_ = true;
+        watchApplication();
+    }
     const QWidget* next = QApplication::focusWidget();
     const bool toAnotherControl = event->reason() != Qt::ActiveWindowFocusReason
                                   && event->reason() != Qt::PopupFocusReason && next != nullptr

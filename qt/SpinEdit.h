@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "KeyReleaseFilter.h"
+
 #include <QLineEdit>
 
 #include <cstdint>
 #include <optional>
-#include <set>
 
 class QTimer;
 class QToolButton;
@@ -20,8 +21,9 @@ class QToolButton;
 //   it is clamped; the window losing the activation or a popup opening is no leaving;
 // - typing: only digits, signs, the decimal separator and control characters other than Enter get
 //   in; anything else beeps. Pasted text is not filtered.
-// A key's release is reported once, when the key really goes up, and only for a key pressed in the
-// edit: X11's auto-repeat releases are none, nor is the release of the key that closed a box.
+// A key's release is reported once, when the key really goes up, wherever in the window it was
+// pressed (a Tab that moved the focus here included): X11's auto-repeat releases are none, nor is
+// the release of a key pressed in another window, such as the one that closed a box.
 class SpinEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -58,13 +61,17 @@ private:
     static int64_t keyIdentity(const QKeyEvent* event);
     bool repeatsPendingRelease(const QEvent* event) const;
     void settleRelease();
+    void noteKeyInAnotherWindow(const QObject* receiver, const QEvent* event);
+    void watchApplication();
     void placeButtons();
 
     int32_t minValue_ = 0;
     int32_t maxValue_ = 0;
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
-    std::set<int64_t> keysDown_;  // keys pressed while the edit had the focus, not yet released
+    KeyReleaseFilter releaseFilter_;
+    // The window lost the activation while the edit had the focus: keys go to another window.
+    bool watchingOtherWindows_ = false;
     struct PendingRelease {
         int64_t identity;
         quint64 timestamp;

@@ -2,6 +2,7 @@
 // The integer edit: reading, setting, stepping, leaving and typing, on a ranged edit like the turn
 // edit and on unranged ones like the city figures.
 #include "SpinEdit.h"
+#include "TextControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -176,6 +177,52 @@ private slots:
         QCOMPARE(edit.selectedText(), QStringLiteral("23"));
     }
 
+    // A text the program sets shows from its start, the caret at 0: a number wider than its edit
+    // shows its sign and first digits. What the user types keeps the caret where the typing left it.
+    void newTextShowsItsStart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("value");
+        QTest::newRow("figure, negative") << 57 << -123456789;
+        QTest::newRow("figure, int max") << 57 << INT32_MAX;
+        QTest::newRow("culture, int min") << 145 << INT32_MIN;
+    }
+
+    void newTextShowsItsStart()
+    {
+        QFETCH(int, width);
+        QFETCH(int, value);
+        SpinEdit* edit = makeEdit(Kind::Figure, QStringLiteral("1"));
+        window_->setFixedWidth(width + 20);
+        edit->setFixedWidth(width);
+        edit->end(false);
+        edit->SetValue(value);
+        QCOMPARE(edit->text(), QString::number(value));
+        QCOMPARE(edit->cursorPosition(), 0);
+        QVERIFY(edit->selectedText().isEmpty());
+        edit->grab();  // lays the text out as painting does
+        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < width / 4, "the text's start is scrolled out of sight");
+
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_7);
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+        edit->StepBy(1);  // the buttons set a new text too
+        QCOMPARE(edit->cursorPosition(), 0);
+    }
+
+    // The date field and every other one-line text the program sets follow the same rule.
+    void newTextInAPlainEditShowsItsStart()
+    {
+        QLineEdit edit(QStringLiteral("4000 B.C."));
+        edit.setFixedWidth(73);
+        edit.end(false);
+        SetTextIfChanged(&edit, QStringLiteral("A text far wider than the field it goes into"));
+        QCOMPARE(edit.cursorPosition(), 0);
+        edit.setCursorPosition(3);
+        SetTextIfChanged(&edit, edit.text());
+        QCOMPARE(edit.cursorPosition(), 3);
+    }
+
     void steppingByButton_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -280,23 +327,47 @@ private slots:
         QCOMPARE(edit->text(), shown);
     }
 
-    // A release counts only for a key pressed in the edit, once, when the key really goes up.
+    // A release counts once, when the key really goes up, wherever in the window the key went down.
     void releasesOfKeysPressedHere()
     {
         SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
         edit->end(false);
         QSignalSpy released(edit, &SpinEdit::keyReleased);
-        QTest::keyRelease(edit, Qt::Key_Return);  // pressed elsewhere, as the key that closed a box
-        QCOMPARE(released.count(), 0);
+        QTest::keyRelease(edit, Qt::Key_Tab);  // pressed on another control, moving the focus here
+        QCOMPARE(released.count(), 1);
         QTest::keyPress(edit, Qt::Key_4);
         sendKey(edit, QEvent::KeyRelease, Qt::Key_4, true);  // X11's pair for a repeat
         sendKey(edit, QEvent::KeyPress, Qt::Key_4, true);
-        QCOMPARE(released.count(), 0);
-        QTest::keyRelease(edit, Qt::Key_4);
         QCOMPARE(released.count(), 1);
+        QTest::keyRelease(edit, Qt::Key_4);
+        QCOMPARE(released.count(), 2);
         QCOMPARE(edit->text(), QStringLiteral("544"));
-        QTest::keyRelease(edit, Qt::Key_4);
+    }
+
+    // The key that closed a box over the window went down in the box: its release, arriving in the
+    // edit when the box has gone, is none of the edit's. The keys after it are.
+    void releaseOfTheKeyThatClosedABox()
+    {
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
+        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QTRY_VERIFY(!edit->hasFocus());
+        QTest::keyPress(&box, Qt::Key_Return);
+        box.hide();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyRelease(edit, Qt::Key_Return);
+        QCOMPARE(released.count(), 0);
+        QTest::keyClick(edit, Qt::Key_Shift);
         QCOMPARE(released.count(), 1);
+        QTest::keyRelease(edit, Qt::Key_Return);  // the next one is the user's again
+        QCOMPARE(released.count(), 2);
     }
 
     // A platform repeat the toolkit did not flag: its press carries the release's time stamp. A

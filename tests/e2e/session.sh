@@ -53,7 +53,8 @@ wait_for() {
 start_x() {
   # -displayfd: the server takes a display number nobody uses and tells us which one.
   # A slow, fixed key repeat, so that a key held for a second repeats a known few times.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  # E2E_SCREEN picks another screen size (width x height).
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
   wait_for 100 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
   export DISPLAY=":$(head -n1 "$scratch/display")"
@@ -127,6 +128,20 @@ load_by_typing() {
 click_at() {
   xdotool mousemove --window "$main_window" "$1" "$2" click 1
   sleep 0.3
+}
+
+# Prints x, y, width and height of the editor window with its frame and title bar.
+outer_geometry() {
+  local info extents left right top bottom x y w h
+  # xwininfo, not xdotool: xdotool adds the frame's offsets to a framed window's place once more.
+  info="$(xwininfo -id "$main_window")"
+  x="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
+  y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
+  w="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
+  h="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
+  extents="$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  read -r left right top bottom <<<"$extents"
+  echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
 }
 
 # The bytes of file $1 from offset $2, $3 of them, as hex pairs separated by blanks.

@@ -4,16 +4,7 @@
 source "$(dirname "$0")/session.sh"
 
 start_editor
-# xwininfo, not xdotool: xdotool adds the frame's offsets to a framed window's place once more.
-info="$(xwininfo -id "$main_window")"
-X="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
-Y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
-WIDTH="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
-HEIGHT="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
-extents="$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-read -r left right top bottom <<<"$extents"
-outer_x=$((X - left)); outer_y=$((Y - top))
-outer_w=$((WIDTH + left + right)); outer_h=$((HEIGHT + top + bottom))
+read -r outer_x outer_y outer_w outer_h < <(outer_geometry)
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 # Twice the centre, so that odd sizes compare exactly; a pixel of rounding either way is fine.
 dx=$((2 * outer_x + outer_w - screen_w)); dy=$((2 * outer_y + outer_h - screen_h))

@@ -3,6 +3,7 @@
 #include "EditorTestCase.h"
 
 #include "Calendar.h"
+#include "ListBox.h"
 #include "Main.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
@@ -10,10 +11,12 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <climits>
+#include <map>
 
 namespace {
 
@@ -38,6 +41,15 @@ class TestTurnDate : public EditorTestCase {
         const QString path = save.writeTo(e().games(), QStringLiteral("auto.SAV"));
         e().loadFile(path);
         return path;
+    }
+
+    // Gives the focus to a control as the user would, the window active.
+    void focus(QWidget* control)
+    {
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
     }
 
     // Types into the turn edit as a user does, the whole text selected first.
@@ -73,7 +85,6 @@ private slots:
         };
         for (const auto& [keys, date] : turns)
             QTest::newRow(keys) << QString::fromLatin1(keys) << QString::fromLatin1(date);
-        QTest::newRow("leading zeros") << "007" << "3650 B.C.";
     }
 
     void typedTurns()
@@ -116,6 +127,9 @@ private slots:
         QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648" << "0" << "4000 B.C." << 0 << -4000
                                         << false;
         QTest::newRow("plus sign") << 1900 << false << "+5" << "5" << "3750 B.C." << 5 << -3750 << false;
+        QTest::newRow("leading zeros") << 1900 << false << "007" << "7" << "3650 B.C." << 7 << -3650 << false;
+        // "00" is written back as "0", a new text, which puts the caret before it: the 7 goes first.
+        QTest::newRow("0, 0, 7 makes 70") << 1900 << true << "007" << "70" << "1250 B.C." << 70 << -1250 << false;
         QTest::newRow("trailing blank") << 1900 << false << "5 " << "0" << "4000 B.C." << 0 << -4000 << false;
         QTest::newRow("letters refused as keys") << 1900 << true << "5x" << "5" << "3750 B.C." << 5 << -3750
                                                  << false;
@@ -207,6 +221,71 @@ private slots:
         QCOMPARE(e().document().CurTurn, 101);
         QCOMPARE(w().edtDate->text(), QStringLiteral("530 B.C."));
         QCOMPARE(savedTurnAndYear(path), std::make_pair(101, -530));
+    }
+
+    // The Tab that moves the focus into the edit is released there, and its release (and that of
+    // Shift) takes over the number the up button left in the edit.
+    void tabIntoTheEditTakesTheTurnShown_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("shift");
+        QTest::newRow("Shift+Tab from the date") << "edtDate" << true;
+        QTest::newRow("Tab from the page's last control") << "lbCiv" << false;
+    }
+
+    void tabIntoTheEditTakesTheTurnShown()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, shift);
+        const QString path = loadGame(100, -550);
+        QTest::mouseClick(w().seTurn->upButton(), Qt::LeftButton);
+        QWidget* start = from == u"edtDate" ? static_cast<QWidget*>(w().edtDate) : static_cast<QWidget*>(w().lbCiv);
+        focus(start);
+        const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyPress(start, Qt::Key_Tab, mods);
+        QVERIFY(w().seTurn->hasFocus());
+        QTest::keyRelease(w().seTurn, Qt::Key_Tab, mods);
+        QCOMPARE(e().document().CurTurn, 101);
+        QCOMPARE(w().edtDate->text(), QStringLiteral("530 B.C."));
+        if (shift)
+            QTest::keyRelease(w().seTurn, Qt::Key_Shift);
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(101, -530));
+    }
+
+    // A mnemonic clicks its button on the key going down, before the release of any key reaches
+    // the turn edit that has the focus.
+    void mnemonicsClickOnThePress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("&Load Savegame") << "btnLoad" << int(Qt::Key_L);
+        QTest::newRow("&Save Savegame") << "btnSave" << int(Qt::Key_S);
+        QTest::newRow("&Reset Date") << "btnResetDate" << int(Qt::Key_R);
+        QTest::newRow("&Update City Info") << "btnSetCityInfo" << int(Qt::Key_U);
+    }
+
+    void mnemonicsClickOnThePress()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        loadGame(10, -3600);
+        const std::map<QString, QPushButton*> buttons{{QStringLiteral("btnLoad"), w().btnLoad},
+                                                      {QStringLiteral("btnSave"), w().btnSave},
+                                                      {QStringLiteral("btnResetDate"), w().btnResetDate},
+                                                      {QStringLiteral("btnSetCityInfo"), w().btnSetCityInfo}};
+        QPushButton* pressed = buttons.at(button);
+        e().showPage(pressed);
+        focus(w().seTurn);
+        if (pressed == w().btnLoad)
+            e().modals().cancelDialog();
+        QSignalSpy clicked(pressed, &QAbstractButton::clicked);
+        QTest::keyPress(w().seTurn, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyPress(w().seTurn, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(clicked.count(), 1);
+        QTest::keyRelease(w().seTurn, Qt::Key(key), Qt::AltModifier);
+        QTest::keyRelease(w().seTurn, Qt::Key_Alt);
+        QTest::qWait(200);  // the toolkit's own click would come a tenth of a second after the key
+        QCOMPARE(clicked.count(), 1);
     }
 
     void upKeyAtTheLastTurn()

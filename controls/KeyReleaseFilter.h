@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+// Which key releases in an edit run its key-release handler. Every release does, whatever the key
+// and wherever in the window it was pressed: a Tab pressed on another control that moved the focus
+// into the edit counts when it goes up there. The one exception is a key that went down in another
+// window, such as the Enter or Esc that closed a message box over this one: its release, arriving
+// in the edit once the box has gone, belongs to the box and is dropped.
+class KeyReleaseFilter {
+public:
+    // The physical key, as the toolkit names it (a scan code, or a key code where it has none).
+    using Key = int64_t;
+
+    void KeyPressedInEdit(Key key);
+    void KeyPressedInAnotherWindow(Key key);
+    void KeyReleasedInAnotherWindow(Key key);
+    // The key went up while the edit had the focus; true when the release runs the handler.
+    [[nodiscard]] bool KeyReleasedInEdit(Key key);
+
+private:
+    std::set<Key> downInAnotherWindow_;
+};
