@@ -9,6 +9,7 @@
 #include "ToolError.h"
 #include "ToolLoad.h"
 #include "Utf8CommandLine.h"
+#include "Version.h"
 
 #include <iostream>
 #include <memory>
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (word == "--version") {
-            std::cout << "quorvane-save " QUORVANE_VERSION "\n";
+            std::cout << "quorvane-save " << ProgramVersion << "\n";
             return 0;
         }
     }

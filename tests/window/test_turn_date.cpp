@@ -4,7 +4,7 @@
 
 #include "Calendar.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
