@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,11 +25,13 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -41,6 +44,47 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// How long any one step may take before the run gives up and says which step it was: far above
+// what a step takes on the busiest machine, so only a step that would never end reaches it.
+constexpr int StepLimitMs = 30000;
+
+[[noreturn]] void stepRanOut(const char* step)
+{
+    std::fprintf(stderr, "window-timings: %s did not happen within %d ms\n", step, StepLimitMs);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// Waits for the first top-level window mapped, the child's end or the step limit, whichever comes
+// first: a program that dies before its window, or a server that stops answering, ends the wait.
+double waitForMap(xcb_connection_t* x, pid_t child, Clock::time_point start)
+{
+    const int fd = xcb_get_file_descriptor(x);
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+            const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY
+                                && !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+            free(event);
+            if (mapped)
+                return millisecondsSince(start);
+        }
+        if (xcb_connection_has_error(x)) {
+            std::fprintf(stderr, "window-timings: the X connection broke before the window was mapped\n");
+            return -1;
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "window-timings: the program ended (status %d) before its window was mapped\n", status);
+            return -1;
+        }
+        const double left = StepLimitMs - millisecondsSince(start);
+        if (left <= 0)
+            return -2;
+        pollfd ready{fd, POLLIN, 0};
+        poll(&ready, 1, std::min(50, static_cast<int>(left) + 1));
+    }
 }
 
 int startup(char** command)
@@ -61,19 +105,12 @@ int startup(char** command)
         execv(command[0], command);
         _exit(127);
     }
-    double ms = -1;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(x)) {
-        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY
-                            && !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-        free(event);
-        if (mapped) {
-            ms = millisecondsSince(start);
-            break;
-        }
-    }
+    const double ms = waitForMap(x, child, start);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     xcb_disconnect(x);
+    if (ms == -2)
+        stepRanOut("start-up: the window being mapped");
     std::printf("%.2f\n", ms);
     return ms < 0 ? 1 : 0;
 }
@@ -150,11 +187,48 @@ private:
     QFileDialog* dialog;
 };
 
+// Where the time of one load through a window goes, from Enter in the open dialog on.
+struct LoadSplit {
+    double dialogHidden = 0;  // the dialog took the name and closed
+    double dialogGone = 0;    // the dialog and everything it opened were destroyed (0: it was kept)
+    double handlerDone = 0;   // the load handler returned: the read, the scans, every control set
+    double painted = 0;       // the window drawn again
+};
+
+// A step of the load that never ends (a dialog that never shows, a box nobody answers) ends the run
+// with the step's name instead of hanging it.
+class LoadWatchdog {
+public:
+    explicit LoadWatchdog(const char* step)
+    {
+        setStep(step);
+        timer_.setSingleShot(true);
+        timer_.setInterval(StepLimitMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                std::fprintf(stderr, "window-timings: a box is open: \"%s\"\n", qPrintable(box->text()));
+            stepRanOut(step_);
+        });
+        timer_.start();
+    }
+    void setStep(const char* step)
+    {
+        step_ = step;
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    const char* step_ = "";
+};
+
 // Presses the load button, and once the open dialog is shown types the file's name and times
 // from Enter to the handler done and the window painted.
-double timedLoad(QPushButton* load, const QString& path)
+LoadSplit timedLoad(QPushButton* load, const QString& path)
 {
+    LoadWatchdog watchdog("load: the open dialog showing");
     Clock::time_point enter;
+    LoadSplit split;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -163,14 +237,25 @@ double timedLoad(QPushButton* load, const QString& path)
             return;
         poll.stop();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            stepRanOut("load: the dialog's name field being found");
+        QObject::connect(dialog, &QObject::destroyed, [&] { split.dialogGone = millisecondsSince(enter); });
+        QObject::connect(dialog, &QDialog::finished, [&] {
+            split.dialogHidden = millisecondsSince(enter);
+            watchdog.setStep("load: the load handler returning after the dialog closed");
+        });
         name->setText(path);
+        watchdog.setStep("load: the dialog closing on Enter");
         enter = Clock::now();
         QTest::keyClick(name, Qt::Key_Return);
     });
     poll.start();
     load->click();
+    split.handlerDone = millisecondsSince(enter);
+    watchdog.setStep("load: the window being painted");
     QApplication::processEvents();
-    return millisecondsSince(enter);
+    split.painted = millisecondsSince(enter);
+    return split;
 }
 
 int loads(int argc, char** argv, bool editor, const QString& first, const QString& second)
@@ -189,11 +274,14 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
         window.reset(bare);
     }
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return 1;
-    const double a = timedLoad(load, first);
-    const double b = timedLoad(load, second);
-    std::printf("%.2f %.2f\n", a, b);
+    if (!QTest::qWaitForWindowExposed(window.get(), StepLimitMs))
+        stepRanOut("load: the window being shown");
+    const LoadSplit a = timedLoad(load, first);
+    const LoadSplit b = timedLoad(load, second);
+    // Both loads' totals first, then the second load's split: dialog closed, dialog destroyed,
+    // handler returned, painted (milliseconds from Enter).
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", a.painted, b.painted, b.dialogHidden, b.dialogGone,
+                b.handlerDone, b.painted);
     return 0;
 }
 
