@@ -12,25 +12,27 @@
 
 namespace {
 
-constexpr std::string_view Program = "quorvane-save";
 constexpr std::string_view EndOfOptions = "--";
 
-// One option: its name as typed, what it does, and whether it takes a value.
+// One option: its name as typed, what it does, and the member of Arguments it sets: a flag, or
+// a text for an option that takes a value.
 struct OptionText {
     std::string_view name;
     std::string_view value;  // the value's name, empty for a flag
     std::string_view help;
+    bool Arguments::*flag = nullptr;
+    std::optional<std::string> Arguments::*text = nullptr;
 };
 
 constexpr std::array<OptionText, 8> Options{{
-    {"--json", "", "print the result as JSON (a failure too, on stderr)"},
-    {"--dry-run", "", "on an edit: list what it would change, write nothing"},
-    {"--owner", "SLOT", "only the cities of this owner"},
-    {"--slot", "SLOT", "the player slot, 0 to 31"},
-    {"--all", "", "every advance but 21, 43, 64 and 82, as \"Select All Advances\" does"},
-    {"--none", "", "no advance"},
-    {"--add", "LIST", "these advances: numbers or captions, comma-separated"},
-    {"--remove", "LIST", "not these advances"},
+    {"--json", "", "print the result as JSON (a failure too, on stderr)", &Arguments::json},
+    {"--dry-run", "", "on an edit: list what it would change, write nothing", &Arguments::dryRun},
+    {"--owner", "SLOT", "only the cities of this owner", nullptr, &Arguments::owner},
+    {"--slot", "SLOT", "the player slot, 0 to 31", nullptr, &Arguments::slot},
+    {"--all", "", "every advance but 21, 43, 64 and 82, as \"Select All Advances\" does", &Arguments::all},
+    {"--none", "", "no advance", &Arguments::none},
+    {"--add", "LIST", "these advances: numbers or captions, comma-separated", nullptr, &Arguments::add},
+    {"--remove", "LIST", "not these advances", nullptr, &Arguments::remove},
 }};
 
 // One command: what it takes and what it is for, with examples for its own --help.
@@ -59,7 +61,7 @@ const std::vector<CommandText>& commands()
          "sets the turn, 0 to 539, and its calendar year",
          {"quorvane-save set-turn game.sav 200", "quorvane-save set-turn game.sav 200 --dry-run"}},
         {"set-year", "FILE YEAR [--dry-run] [--json]", {{"YEAR", "-32768 to 32767; below 0 is B.C."}}, {"--json", "--dry-run"},
-         "sets the year, -32768 to 32767 (a negative one after --)",
+         "sets the year, -32768 to 32767",
          {"quorvane-save set-year game.sav 1850", "quorvane-save set-year game.sav -- -3000"}},
         {"set-advances", "FILE --slot SLOT (--all | --none | --add LIST | --remove LIST) [--dry-run] [--json]", {},
          {"--json", "--dry-run", "--slot", "--all", "--none", "--add", "--remove"},
@@ -175,21 +177,13 @@ struct CommandParser {
             const OptionText& o = optionText(option);
             const std::string name(o.name);
             const std::string help(o.help);
-            std::optional<std::string>* value = option == "--owner" ? &args.owner
-                                              : option == "--slot" ? &args.slot
-                                              : option == "--add" ? &args.add
-                                              : option == "--remove" ? &args.remove
-                                                                     : nullptr;
-            if (value != nullptr) {
-                app.add_option_function<std::string>(name, [value](const std::string& v) { *value = v; }, help)
+            if (o.text != nullptr) {
+                std::optional<std::string>& value = args.*o.text;
+                app.add_option_function<std::string>(name, [&value](const std::string& v) { value = v; }, help)
                     ->type_name(std::string(o.value));
-                continue;
+            } else {
+                app.add_flag(name, args.*o.flag, help);
             }
-            bool* flag = option == "--json" ? &args.json
-                       : option == "--dry-run" ? &args.dryRun
-                       : option == "--all" ? &args.all
-                                           : &args.none;
-            app.add_flag(name, *flag, help);
         }
     }
 
@@ -214,11 +208,6 @@ bool looksLikeOption(const std::string& word)
     return word.size() > 1 && word.front() == '-';
 }
 
-bool isNegativeNumber(const std::string& word)
-{
-    return word.size() > 1 && word.front() == '-' && std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The first word the parser could not place, as a message: an unknown option (and the nearest
 // one) or an operand too many.
 std::optional<std::string> leftOver(const CommandText& c, const std::vector<std::string>& left)
@@ -227,9 +216,6 @@ std::optional<std::string> leftOver(const CommandText& c, const std::vector<std:
     // CLI11 lists the `--` it took among the words left over.
     std::copy_if(left.begin(), left.end(), std::back_inserter(unplaced), [](const std::string& w) { return w != EndOfOptions; });
     for (const std::string& word : unplaced) {
-        if (isNegativeNumber(word))
-            return std::string(c.name) + " takes no option " + word + " (put a negative number after --, as in "
-                 + "quorvane-save " + std::string(c.name) + " FILE -- " + word + ")";
         if (looksLikeOption(word)) {
             const std::string name = word.substr(0, word.find('='));
             std::string hint = nearest(name, optionNames(c));

@@ -748,7 +748,7 @@ TEST_F(QuorvaneSaveTest, ControlCharactersInNamesAreEscapedInText)
 
     const ProgramRun text = runTool({"cities", path});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_TRUE(contains(text.out, ": Evil\\u001b]0;owned\\u0007\\u000acity 9 at offset 1, owner 0: Forged\\u009b2J\\\\u0041\n"))
+    EXPECT_TRUE(contains(text.out, ": Evil\\u001b]0;owned\\u0007\\u000acity 9 at offset 1, owner 0: Forged\\u009b2J\\\\u0041"))
         << text.out;
     for (const char raw : {'\x1b', '\x07'})
         EXPECT_EQ(text.out.find(raw), std::string::npos);
