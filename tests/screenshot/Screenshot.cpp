@@ -3,7 +3,7 @@
 //   quorvane-screenshot write FILE.png   grabs the real window (offscreen) into FILE.png
 //   quorvane-screenshot check FILE.png   exit 0 when FILE.png shows what the window shows now
 // Pixels differ between machines with their fonts and their rasterisers, so the check does not
-// compare them: the picture carries a fingerprint of what the window showed (every visible
+// compare them: the picture carries a description of what the window showed (every visible
 // control's kind, place, size, caption and value) and its size, and the check makes both anew.
 #include "EditorUnderTest.h"
 #include "SaveBuilder.h"
@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -88,13 +88,15 @@ QString describe(const QWidget* widget)
     return text;
 }
 
-QString fingerprint(const QWidget* window)
+// One line a visible control. The fixture's folder is a new temporary one on every run, so where
+// a control shows it (the file's name), it stands as "FOLDER".
+QStringList fingerprint(const QWidget* window, const QString& folder)
 {
     QStringList lines{QString::number(window->width()) + 'x' + QString::number(window->height())};
     for (const QWidget* child : window->findChildren<QWidget*>())
         if (child->isVisibleTo(window))
-            lines << describe(child);
-    return QString::fromLatin1(QCryptographicHash::hash(lines.join('\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+            lines << describe(child).replace(folder, QStringLiteral("FOLDER"));
+    return lines;
 }
 
 } // namespace
@@ -115,12 +117,12 @@ int main(int argc, char* argv[])
     QWidget* window = editorWindow();
     showCitiesPage(window);
     QTest::qWait(50);
-    const QString shown = fingerprint(window);
+    const QStringList shown = fingerprint(window, editor.games());
 
     const QString file = args[2];
     if (args[1] == QLatin1String("write")) {
         QImage picture = window->grab().toImage();
-        picture.setText(QString::fromLatin1(FingerprintKey), shown);
+        picture.setText(QString::fromLatin1(FingerprintKey), shown.join('\n'));
         if (!picture.save(file, "PNG")) {
             std::fprintf(stderr, "quorvane-screenshot: cannot write %s\n", qPrintable(file));
             return 2;
@@ -135,9 +137,16 @@ int main(int argc, char* argv[])
     }
     const qreal scale = window->devicePixelRatioF();
     const bool sameSize = stored.width() == qRound(window->width() * scale) && stored.height() == qRound(window->height() * scale);
-    if (!sameSize || stored.text(QString::fromLatin1(FingerprintKey)) != shown) {
+    const QStringList pictured = stored.text(QString::fromLatin1(FingerprintKey)).split('\n');
+    if (!sameSize || pictured != shown) {
         std::fprintf(stderr, "%s is not what the window shows now (%dx%d, stored %dx%d): run scripts/screenshot\n",
                      qPrintable(file), window->width(), window->height(), stored.width(), stored.height());
+        for (qsizetype line = 0; line < std::max(shown.size(), pictured.size()); ++line)
+            if (pictured.value(line) != shown.value(line)) {
+                std::fprintf(stderr, "  first difference, line %lld:\n  now:     %s\n  picture: %s\n",
+                             static_cast<long long>(line + 1), qPrintable(shown.value(line)), qPrintable(pictured.value(line)));
+                break;
+            }
         return 1;
     }
     std::printf("%s shows the window as it is\n", qPrintable(file));

@@ -634,8 +634,10 @@ TEST(QuorvaneSaveUsage, EveryCommandHasItsOwnHelpWithExamples)
                                                      std::vector<std::string>{command, "game.sav", "-h"}}) {
             const ProgramRun help = runTool(args);
             EXPECT_EQ(help.exitCode, 0) << args[0] << " " << args[1];
-            EXPECT_EQ(help.out.rfind("Usage: quorvane-save " + command + " FILE", 0), 0u) << help.out;
-            EXPECT_TRUE(contains(help.out, "Examples:\n  quorvane-save " + command + " ")) << help.out;
+            std::string text = help.out;
+            std::erase(text, '\r');  // Windows writes text with CR LF
+            EXPECT_EQ(text.rfind("Usage: quorvane-save " + command + " FILE", 0), 0u) << text;
+            EXPECT_TRUE(contains(text, "Examples:\n  quorvane-save " + command + " ")) << text;
             EXPECT_TRUE(help.err.empty()) << help.err;
         }
     }
