@@ -293,7 +293,13 @@ std::string ToolHelp()
             "atomically.\n\nCommands:\n";
     for (const CommandText& c : commands())
         text += row(c.name, c.summary);
-    text += row("help", "this help, or with COMMAND that command's help and examples") + "\nOptions:\n";
+    text += row("help", "this help, or with COMMAND that command's help and examples") + "\n";
+    for (const CommandText& c : commands())
+        for (const auto& [operand, help] : c.operands)
+            if (operand.ends_with("..."))
+                text += std::string(c.name) + "'s " + std::string(operand.substr(0, operand.find('='))) + " is "
+                      + std::string(help) + ".\n";
+    text += "\nOptions:\n";
     for (const OptionText& o : Options)
         text += row(std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value)), o.help);
     text += row("-h, --help", "show this help; after a command, that command's help")
