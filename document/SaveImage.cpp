@@ -146,14 +146,14 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
     *writable(offset) = value;
 }
 
-FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName)
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access)
 {
     const std::string name = ShownName(fileName);
     std::optional<OpenFile> opened;
     FileFacts facts;
     try {
         refuseUnlessRegular(StatFile(fileName), "Cannot open", name);
-        opened.emplace(OpenFile::Open(fileName, OpenFile::Access::ReadWrite));
+        opened.emplace(OpenFile::Open(fileName, access));
         facts = opened->Facts();
     } catch (const std::system_error& e) {
         fail("Cannot open", name, e);

@@ -89,7 +89,7 @@ struct SaveImage {
     void SetByteAt(Offset offset, uint8_t value);
 
 private:
-    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
+    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access);
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
                            std::optional<FileIdentity>& identity);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
@@ -105,12 +105,14 @@ private:
 
 // Reads the whole file into the image and returns the identity of the file it read, with the hash
 // of its bytes. A file that another program holds locked for writing is refused. The file must
-// be a regular file and writable too (it is opened for reading and writing), since a file the editor
-// cannot save back is of no use to it; anything else (a FIFO, a device, a folder) is refused before a
+// be a regular file and, by default, writable too (it is opened for reading and writing), since a
+// file the editor cannot save back is of no use to it; a reader that never saves passes
+// Access::Read. Anything else (a FIFO, a device, a folder) is refused before a
 // byte is read. The bytes go to the spare buffer first, so a failed or short read leaves the image
 // and SaveSize exactly as they were. Throws FileError naming the file and the reason; a file larger
 // than the capacity is refused before anything is read.
-FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName);
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
+                       OpenFile::Access access = OpenFile::Access::ReadWrite);
 
 // Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
 // was loaded: when a file is there that is not that one (another inode, size, modification time or

@@ -13,6 +13,7 @@ inline constexpr uint8_t ProtectedFlag = 0x80;  // the game refuses edits of a f
 inline constexpr uint8_t EditedFlag = 0x40;     // marks a file this editor has written
 inline constexpr Offset TurnOffset = 822;       // signed 16 bits: current turn
 inline constexpr Offset YearOffset = 826;       // signed 16 bits: current calendar year
+inline constexpr int TurnYearBytes = 2;         // width of the turn and of the year
 inline constexpr Offset AdvCountOffset = 1058;  // signed 32 bits: N, words between the list and AdvBase
 inline constexpr Offset AdvListOffset = 1062;   // AdvBase = 4 * N + AdvListOffset
 inline constexpr int AdvanceCount = 82;         // advance i (1..82) is the word at AdvBase + 4 * i
@@ -28,6 +29,7 @@ inline constexpr uint8_t CivNotInPlay = 255;     // civilization number of a slo
 // City record: the tag "CITY" followed by 94. Fields lie on both sides of the tag.
 inline constexpr std::string_view CityTag{"CITY\x94", 5};
 inline constexpr int CityOwnerField = -360;      // 1 byte: slot of the owning player
+inline constexpr int CityFigureBytes = 4;        // each figure: signed 32 bits
 inline constexpr int CityCultureField = -148;
 inline constexpr int CityFoodTotalField = -16;
 inline constexpr int CityProductTotalField = -12;

@@ -20,11 +20,21 @@ struct Arguments {
     std::optional<std::string> slot;
     std::optional<std::string> add;
     std::optional<std::string> remove;
+    // Set for --help, -h, help [COMMAND] and --version: the text to print instead of running.
+    std::optional<std::string> answer;
 };
 
-// Throws ToolError for an unknown option, an option the command does not take, or a missing operand.
-Arguments ParseArguments(const std::vector<std::string>& words);
+// Throws ToolError for an unknown command or option (naming the nearest one), an option the
+// command does not take, or a missing or extra operand. `--` ends the options.
+[[nodiscard]] Arguments ParseArguments(const std::vector<std::string>& words);
+
+// True when the words ask for JSON (`--json` before any `--`), so that even a command line that
+// fails to parse gets its error as JSON.
+[[nodiscard]] bool WantsJson(const std::vector<std::string>& words);
+
+// The text of `quorvane-save --help`, from which the manual page is made.
+[[nodiscard]] std::string ToolHelp();
 
 // A decimal integer from min to max; `what` names the value in the message of the ToolError it
 // throws otherwise.
-int64_t ParseInteger(std::string_view text, int64_t min, int64_t max, std::string_view what);
+[[nodiscard]] int64_t ParseInteger(std::string_view text, int64_t min, int64_t max, std::string_view what);

@@ -5,12 +5,15 @@
 #include "AdvanceCaptions.h"
 #include "Calendar.h"
 #include "CityFigures.h"
+#include "SaveFlags.h"
+#include "SaveLayout.h"
 #include "SaveStamp.h"
 #include "SavegameFile.h"
 #include "ToolError.h"
 
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -66,56 +69,84 @@ std::vector<int> parseAdvanceList(std::string_view list)
     }
 }
 
+constexpr int OneByte = 1;  // the owner and the flags
+
+FieldChange turnOrYear(std::string field, Offset offset, int32_t before, int32_t after)
+{
+    return {std::move(field), nullptr, offset, TurnYearBytes, before, after};
+}
+
 } // namespace
 
-void EditTurn(SaveDocument& document, const Arguments& args)
+std::vector<FieldChange> EditTurn(SaveDocument& document, const Arguments& args)
 {
     const auto turn = static_cast<int32_t>(ParseInteger(args.operands[0], MinTurn, MaxTurn, "TURN"));
+    std::vector<FieldChange> fields{turnOrYear("turn", TurnOffset, document.CurTurn, turn),
+                                    turnOrYear("year", YearOffset, document.CurYear, TurnToYear(turn))};
     document.CurTurn = turn;
     document.CurYear = TurnToYear(turn);
+    return fields;
 }
 
-void EditYear(SaveDocument& document, const Arguments& args)
+std::vector<FieldChange> EditYear(SaveDocument& document, const Arguments& args)
 {
-    document.CurYear = static_cast<int32_t>(ParseInteger(args.operands[0], INT16_MIN, INT16_MAX, "YEAR"));
+    const auto year = static_cast<int32_t>(ParseInteger(args.operands[0], INT16_MIN, INT16_MAX, "YEAR"));
+    std::vector<FieldChange> fields{turnOrYear("year", YearOffset, document.CurYear, year)};
+    document.CurYear = year;
+    return fields;
 }
 
-void EditAdvances(SaveDocument& document, const Arguments& args)
+std::vector<FieldChange> EditAdvances(SaveDocument& document, const Arguments& args)
 {
     const int slot = parseSlot(args);
     const int modes = int{args.all} + int{args.none} + int{args.add.has_value()} + int{args.remove.has_value()};
     if (modes != 1)
         throw ToolError("set-advances needs exactly one of --all, --none, --add LIST, --remove LIST");
-    const std::vector<int> listed = args.add ? parseAdvanceList(*args.add)
-                                  : args.remove ? parseAdvanceList(*args.remove)
-                                                : std::vector<int>{};
+    std::vector<int> named;
+    if (args.add || args.remove) {
+        named = parseAdvanceList(args.add ? *args.add : *args.remove);
+    } else {
+        for (int i = 1; i <= AdvanceCount; ++i)
+            named.push_back(i);
+    }
 
     AdvanceWords& words = document.AdvValue;
     if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
         throw ToolError("the advance table of this savegame lies outside the file, so no advances were changed");
+    const AdvanceWords before = words;
     const int32_t bit = PlayerBitOfSlot(slot);
-    if (args.all || args.none) {
+    const bool known = args.all || args.add.has_value();
+    std::vector<FieldChange> fields;
+    for (const int i : named) {
         // --all ticks what "Select All Advances" ticks and leaves the other four as they are.
-        for (int i = 1; i <= AdvanceCount; ++i)
-            if (args.none || !LeftAloneBySelectAll(i))
-                SetAdvanceBit(words[static_cast<size_t>(i)], bit, args.all);
-    } else {
-        for (const int i : listed)
-            SetAdvanceBit(words[static_cast<size_t>(i)], bit, args.add.has_value());
+        if (args.all && LeftAloneBySelectAll(i))
+            continue;
+        const auto word = static_cast<size_t>(i);
+        SetAdvanceBit(words[word], bit, known);
+        fields.push_back({"known",
+                          Json{{"slot", slot}, {"advance", i}, {"caption", AdvanceCaptions[word]}},
+                          document.Tables.AdvBase + AdvanceWordBytes * i, AdvanceWordBytes,
+                          KnowsAdvance(before[word], bit), KnowsAdvance(words[word], bit)});
     }
     WriteAdvanceWords(document.Image, document.Tables.AdvBase, words);
+    return fields;
 }
 
-void EditCity(SaveDocument& document, const Arguments& args)
+std::vector<FieldChange> EditCity(SaveDocument& document, const Arguments& args)
 {
     const SaveTables& t = document.Tables;
     if (t.CityCount == 0)
         throw ToolError("this savegame has no cities");
-    const auto city = static_cast<size_t>(ParseInteger(args.operands[0], 0, t.CityCount - 1, "city INDEX"));
+    const auto index = ParseInteger(args.operands[0], 0, t.CityCount - 1, "city INDEX");
+    const auto city = static_cast<size_t>(index);
     const Offset q = t.CityPos[city];
+    const Json which{{"city", index}};
 
-    uint8_t owner = ReadCityOwner(document.Image, q);
-    CityFigureValues values = ReadCityFigures(document.Image, q);
+    const uint8_t ownerBefore = ReadCityOwner(document.Image, q);
+    const CityFigureValues valuesBefore = ReadCityFigures(document.Image, q);
+    uint8_t owner = ownerBefore;
+    CityFigureValues values = valuesBefore;
+    std::vector<int> named;  // figures by index, the owner as -1
     for (size_t a = 1; a < args.operands.size(); ++a) {
         const std::string& assignment = args.operands[a];
         const size_t equals = assignment.find('=');
@@ -125,6 +156,7 @@ void EditCity(SaveDocument& document, const Arguments& args)
         const std::string value = assignment.substr(equals + 1);
         if (field == CityOwnerName) {
             owner = static_cast<uint8_t>(ParseInteger(value, 0, 255, field));
+            named.push_back(-1);
             continue;
         }
         const int f = FindCityFigure(field);
@@ -135,9 +167,30 @@ void EditCity(SaveDocument& document, const Arguments& args)
             throw ToolError("unknown city field '" + field + "' (the fields are " + known + ")");
         }
         values[static_cast<size_t>(f)] = static_cast<int32_t>(ParseInteger(value, INT32_MIN, INT32_MAX, field));
+        named.push_back(f);
     }
     WriteCityOwner(document.Image, q, owner);
     WriteCityFigures(document.Image, q, values);
+
+    std::vector<FieldChange> fields;
+    for (const int f : named) {
+        if (f < 0) {
+            fields.push_back({std::string(CityOwnerName), which, q + CityOwnerField, OneByte, ownerBefore, owner});
+            continue;
+        }
+        const auto figure = static_cast<size_t>(f);
+        fields.push_back({std::string(CityFigures[figure].field), which, q + CityFigures[figure].offset, CityFigureBytes,
+                          valuesBefore[figure], values[figure]});
+    }
+    return fields;
+}
+
+void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields, const std::string& fileName)
+{
+    for (const FieldChange& f : fields)
+        if (!image.InFile(f.offset, f.width))
+            throw ToolError(fileName + " has " + std::to_string(image.SaveSize) + " bytes, too few for the "
+                            + f.field + " at offset " + std::to_string(f.offset) + ", so it is not edited");
 }
 
 std::vector<uint8_t> LoadedBytes(const SaveImage& image)
@@ -145,14 +198,40 @@ std::vector<uint8_t> LoadedBytes(const SaveImage& image)
     return {image.SaveBuf.begin(), image.SaveBuf.begin() + image.SaveSize};
 }
 
-void FinishEdit(SaveDocument& document, const std::vector<uint8_t>& loaded, bool dryRun, std::ostream& out)
+std::string FinishEdit(SaveDocument& document, std::vector<FieldChange> fields, const std::vector<uint8_t>& loaded,
+                       const Arguments& args)
 {
-    if (!dryRun) {
+    SaveImage& image = document.Image;
+    const bool markedBefore = IsEdited(image);
+    if (args.dryRun)
+        StampForSave(image, {document.CurTurn, document.CurYear});
+    else
         SaveSavegame(document);
-        return;
+    if (image.InFile(FlagsOffset, OneByte))
+        fields.push_back({"edited", nullptr, FlagsOffset, OneByte, markedBefore, IsEdited(image)});
+
+    if (args.json) {
+        Json changes = Json::array();
+        for (const FieldChange& f : fields) {
+            if (f.before == f.after)
+                continue;
+            Json change{{"field", f.field}};
+            if (f.which.is_object())
+                change.update(f.which);
+            change["offset"] = f.offset;
+            change["old"] = f.before;
+            change["new"] = f.after;
+            changes.push_back(std::move(change));
+        }
+        Json json = NewJsonDocument();
+        json["command"] = args.command;
+        json["written"] = !args.dryRun;
+        json["changes"] = std::move(changes);
+        return JsonText(json);
     }
-    StampForSave(document.Image, {document.CurTurn, document.CurYear});
-    const SaveImage& image = document.Image;
+    if (!args.dryRun)
+        return {};
+    std::ostringstream out;
     int changed = 0;
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (loaded[i] == image.SaveBuf[i])
@@ -163,4 +242,5 @@ void FinishEdit(SaveDocument& document, const std::vector<uint8_t>& loaded, bool
         ++changed;
     }
     out << changed << (changed == 1 ? " byte" : " bytes") << " would change; nothing was written\n";
+    return out.str();
 }

@@ -2,22 +2,30 @@
 #pragma once
 
 #include "Arguments.h"
+#include "FieldChange.h"
 #include "SaveDocument.h"
 
 #include <cstdint>
-#include <ostream>
+#include <string>
 #include <vector>
 
 // The four edits. Each checks all of its input first and throws ToolError before it changes a
-// byte of the image; then it changes only what it names.
-void EditTurn(SaveDocument& document, const Arguments& args);
-void EditYear(SaveDocument& document, const Arguments& args);
-void EditAdvances(SaveDocument& document, const Arguments& args);
-void EditCity(SaveDocument& document, const Arguments& args);
+// byte of the image; then it changes only what it names, and returns every field it names with
+// its value before and after.
+std::vector<FieldChange> EditTurn(SaveDocument& document, const Arguments& args);
+std::vector<FieldChange> EditYear(SaveDocument& document, const Arguments& args);
+std::vector<FieldChange> EditAdvances(SaveDocument& document, const Arguments& args);
+std::vector<FieldChange> EditCity(SaveDocument& document, const Arguments& args);
+
+// Throws ToolError when a field the edit names does not lie wholly inside the loaded file: the
+// save writes only the file's bytes, so such an edit would be lost while the file is rewritten.
+void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields, const std::string& fileName);
 
 // The loaded bytes of the image, taken before an edit for a dry run to compare with.
-std::vector<uint8_t> LoadedBytes(const SaveImage& image);
+[[nodiscard]] std::vector<uint8_t> LoadedBytes(const SaveImage& image);
 
-// Ends an edit as a save does. With dryRun the image is stamped but not written, and every byte
-// that the save would change from `loaded` is listed on `out` instead.
-void FinishEdit(SaveDocument& document, const std::vector<uint8_t>& loaded, bool dryRun, std::ostream& out);
+// Ends an edit as a save does and returns what to print. With --dry-run the image is stamped but
+// not written, and the text lists every byte that the save would change from `loaded`; with --json
+// the document lists the fields that differ (the editor's mark among them).
+[[nodiscard]] std::string FinishEdit(SaveDocument& document, std::vector<FieldChange> fields,
+                                     const std::vector<uint8_t>& loaded, const Arguments& args);

@@ -5,11 +5,14 @@
 #include "AdvanceCaptions.h"
 #include "Calendar.h"
 #include "CityFigures.h"
-#include "JsonWriter.h"
+#include "NameText.h"
 #include "SaveFlags.h"
 #include "SaveLayout.h"
 #include "TextEncoding.h"
 #include "ToolError.h"
+#include "ToolJson.h"
+
+#include <sstream>
 
 namespace {
 
@@ -20,29 +23,27 @@ const char* yesNo(bool flag)
 
 } // namespace
 
-void PrintInfo(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json, std::ostream& out)
+std::string InfoReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json)
 {
     const SaveImage& image = document.Image;
     const int32_t advCount = image.ByteToLong(AdvCountOffset);
     if (json) {
-        JsonWriter w(out);
-        w.beginObject()
-            .field("size", int64_t{image.SaveSize})
-            .field("protected", IsProtected(image))
-            .field("edited", IsEdited(image))
-            .field("turn", int64_t{document.CurTurn})
-            .field("year", int64_t{document.CurYear})
-            .field("year_text", YearText(document.CurYear))
-            .field("advance_count", int64_t{advCount})
-            .field("adv_base", int64_t{document.Tables.AdvBase});
-        w.key("players").beginArray();
+        Json info = NewJsonDocument();
+        info["size"] = image.SaveSize;
+        info["protected"] = IsProtected(image);
+        info["edited"] = IsEdited(image);
+        info["turn"] = document.CurTurn;
+        info["year"] = document.CurYear;
+        info["year_text"] = YearText(document.CurYear);
+        info["advance_count"] = advCount;
+        info["adv_base"] = document.Tables.AdvBase;
+        info["players"] = Json::array();
         for (const PlayerEntry& p : players)
-            w.beginObject().field("slot", p.slot).field("civ", p.civ).field("name", p.name).endObject();
-        w.endArray();
-        w.field("city_count", int64_t{document.Tables.CityCount}).endObject();
-        out << '\n';
-        return;
+            info["players"].push_back({{"slot", p.slot}, {"civ", p.civ}, {"name", Latin1ToUtf8(p.name)}});
+        info["city_count"] = document.Tables.CityCount;
+        return JsonText(info);
     }
+    std::ostringstream out;
     out << "size: " << image.SaveSize << " bytes\n"
         << "protected: " << yesNo(IsProtected(image)) << "\n"
         << "edited: " << yesNo(IsEdited(image)) << "\n"
@@ -52,16 +53,16 @@ void PrintInfo(const SaveDocument& document, const std::vector<PlayerEntry>& pla
         << "AdvBase: " << document.Tables.AdvBase << "\n"
         << "players: " << players.size() << "\n";
     for (const PlayerEntry& p : players)
-        out << "  slot " << p.slot << ", civilization " << p.civ << ": " << Latin1ToUtf8(p.name) << "\n";
+        out << "  slot " << p.slot << ", civilization " << p.civ << ": " << TerminalText(p.name) << "\n";
     out << "cities: " << document.Tables.CityCount << "\n";
+    return out.str();
 }
 
-void PrintCities(const SaveDocument& document, std::optional<int> owner, bool json, std::ostream& out)
+std::string CitiesReport(const SaveDocument& document, std::optional<int> owner, bool json)
 {
     const SaveTables& t = document.Tables;
-    JsonWriter w(out);
-    if (json)
-        w.beginObject().key("cities").beginArray();
+    Json cities = Json::array();
+    std::ostringstream out;
     for (int k = 0; k < t.CityCount; ++k) {
         if (owner && t.CityOwner[static_cast<size_t>(k)] != *owner)
             continue;
@@ -70,43 +71,44 @@ void PrintCities(const SaveDocument& document, std::optional<int> owner, bool js
         const int ownerByte = ReadCityOwner(document.Image, q);
         const CityFigureValues values = ReadCityFigures(document.Image, q);
         if (json) {
-            w.beginObject().field("index", k).field("offset", int64_t{q}).field(CityOwnerName, ownerByte)
-                .field("name", name);
+            Json city{{"index", k}, {"offset", q}, {CityOwnerName, ownerByte}, {"name", Latin1ToUtf8(name)}};
             for (size_t f = 0; f < CityFigures.size(); ++f)
-                w.field(CityFigures[f].field, int64_t{values[f]});
-            w.endObject();
+                city[std::string(CityFigures[f].field)] = values[f];
+            cities.push_back(std::move(city));
             continue;
         }
-        out << "city " << k << " at offset " << q << ", owner " << ownerByte << ": " << Latin1ToUtf8(name) << "\n ";
+        out << "city " << k << " at offset " << q << ", owner " << ownerByte << ": " << TerminalText(name) << "\n ";
         for (size_t f = 0; f < CityFigures.size(); ++f)
             out << ' ' << CityFigures[f].field << '=' << values[f];
         out << "\n";
     }
-    if (json) {
-        w.endArray().endObject();
-        out << '\n';
-    }
+    if (!json)
+        return out.str();
+    Json report = NewJsonDocument();
+    report["cities"] = std::move(cities);
+    return JsonText(report);
 }
 
-void PrintAdvances(const SaveDocument& document, int slot, bool json, std::ostream& out)
+std::string AdvancesReport(const SaveDocument& document, int slot, bool json)
 {
     AdvanceWords words{};
     if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
         throw ToolError("the advance table of this savegame lies outside the file");
     const int32_t bit = PlayerBitOfSlot(slot);
-    JsonWriter w(out);
-    if (json)
-        w.beginObject().field("slot", slot).key("advances").beginArray();
+    Json advances = Json::array();
+    std::ostringstream out;
     for (int i = 1; i <= AdvanceCount; ++i) {
         const bool known = KnowsAdvance(words[static_cast<size_t>(i)], bit);
+        const auto caption = AdvanceCaptions[static_cast<size_t>(i)];
         if (json)
-            w.beginObject().field("number", i).field("caption", AdvanceCaptions[static_cast<size_t>(i)])
-                .field("known", known).endObject();
+            advances.push_back({{"number", i}, {"caption", caption}, {"known", known}});
         else
-            out << (known ? "[x] " : "[ ] ") << i << ' ' << AdvanceCaptions[static_cast<size_t>(i)] << "\n";
+            out << (known ? "[x] " : "[ ] ") << i << ' ' << caption << "\n";
     }
-    if (json) {
-        w.endArray().endObject();
-        out << '\n';
-    }
+    if (!json)
+        return out.str();
+    Json report = NewJsonDocument();
+    report["slot"] = slot;
+    report["advances"] = std::move(advances);
+    return JsonText(report);
 }

@@ -35,7 +35,8 @@ std::vector<PlayerEntry> LoadForTool(SaveDocument& document, const std::string& 
         if (LoadSavegame(document, path) == LoadResult::Protected)
             throw ToolError(fileName + " is protected (bit 7 of its flags byte), so it is not edited");
     } else {
-        ReadImage(document.Image, path);
+        // A report only reads: a read-only backup or another user's game folder is fine.
+        ReadImage(document.Image, path, OpenFile::Access::Read);
     }
     std::vector<PlayerEntry> players;
     ReadLoadedSavegame(document, [&](int slot, const std::string& name) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The test helpers that the tool's tests judge it with: the program runner and the JSON reader.
-// A runner that garbles an argument or a reader that lets malformed text through would let a
-// fault of the tool pass.
-#include "Json.h"
+// The test helper that the tool's tests judge it with: the program runner. A runner that garbles
+// an argument would let a fault of the tool pass.
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -91,60 +89,6 @@ TEST(WindowsCommandLine, QuotesWhatTheStartUpCodeWouldSplitOrUnescape)
         {{"\u00c6gypt\u00e9.sav"}, "\u00c6gypt\u00e9.sav"}};
     for (const auto& [words, line] : cases)
         EXPECT_EQ(WindowsCommandLine(words), line);
-}
-
-TEST(Json, ReadsEveryKindOfValue)
-{
-    const JsonValue v = ParseJson(
-        " {\"n\": -12, \"big\": 9007199254740993, \"x\": 1.5e2, \"t\": true, \"f\": false, \"z\": null,"
-        " \"a\": [1, [], {}], \"s\": \"q\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u20AC\\ud83c\\udff0\\u0000.\","
-        " \"raw\": \"\u00c6\u6e38\"}\r\n");
-    EXPECT_EQ(v.size(), 9u);
-    EXPECT_EQ(v["n"].toInt(), -12);
-    EXPECT_EQ(v["big"].toInt(), 9007199254740993);
-    EXPECT_EQ(v["x"].toDouble(), 150.0);
-    EXPECT_TRUE(v["t"].toBool());
-    EXPECT_FALSE(v["f"].toBool());
-    EXPECT_TRUE(v["z"].isNull());
-    EXPECT_EQ(v["a"].size(), 3u);
-    EXPECT_EQ(v["a"][1].size(), 0u);
-    EXPECT_EQ(v["a"][2].kind(), JsonValue::Kind::Object);
-    EXPECT_EQ(v["s"].toString(), std::string("q\"\\/\b\f\n\r\t\u00e9\u20ac\U0001F3F0") + '\0' + ".");
-    EXPECT_EQ(v["raw"].toString(), "\u00c6\u6e38");
-    EXPECT_EQ(v.members()[0].first, "n");  // in the order of the text
-}
-
-TEST(Json, AccessorsRefuseTheWrongShape)
-{
-    const JsonValue v = ParseJson(R"({"n": 1.5, "s": "7", "a": [1]})");
-    EXPECT_THROW(v["missing"], std::out_of_range);
-    EXPECT_THROW(v["a"][1], std::out_of_range);
-    EXPECT_THROW(v["n"].toInt(), std::logic_error);
-    EXPECT_THROW(v["s"].toInt(), std::logic_error);
-    EXPECT_THROW(v["s"].toBool(), std::logic_error);
-    EXPECT_THROW(v["a"]["k"], std::logic_error);
-    EXPECT_THROW(v[size_t{0}], std::logic_error);
-    EXPECT_FALSE(v.contains("m"));
-    EXPECT_TRUE(v.contains("a"));
-}
-
-TEST(Json, RefusesMalformedTextAndSaysWhere)
-{
-    const std::vector<std::pair<std::string, size_t>> cases{
-        {"", 0}, {"   ", 3}, {"{", 1}, {"[1,]", 3}, {"[1 2]", 3}, {"{\"a\":1,}", 7}, {"{\"a\" 1}", 5},
-        {"{a:1}", 1}, {"{\"a\":1,\"a\":2}", 7}, {"01", 1}, {"-", 0}, {"1.", 2}, {"1e", 2}, {"+1", 0}, {".5", 0},
-        {"tru", 0}, {"nul", 0}, {"True", 0}, {"[1] x", 4}, {"\"abc", 4}, {"\"a\nb\"", 2}, {"\"\\x\"", 1},
-        {"\"\\u12\"", 5}, {"\"\\ud83c\"", 1}, {"\"\\udff0\"", 1}, {"\"\\ud83c\\u0041\"", 1},
-        {"\"\xe9\"", 1}, {"\"\xc0\xaf\"", 1}, {"\"\xed\xa0\x80\"", 1}, {"\"\xf4\x90\x80\x80\"", 1},
-        {"\"\xe2\x82\"", 1}, {std::string("[1]\0", 4), 3}, {std::string(600, '[') + std::string(600, ']'), 513}};
-    for (const auto& [text, position] : cases) {
-        try {
-            ParseJson(text);
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const JsonError& e) {
-            EXPECT_EQ(e.position(), position) << text << ": " << e.what();
-        }
-    }
 }
 
 } // namespace

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Runs the built quorvane-save on fixture savegames and checks its output, its exit status and
 // every byte of the file afterwards. The same cases run on Linux and, under Wine, on Windows.
-#include "Json.h"
 #include "RunProgram.h"
 #include "SaveBuilder.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
@@ -22,7 +24,9 @@
 #else
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -70,14 +74,23 @@ size_t countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-JsonValue parsedJson(const ProgramRun& run)
+using Json = nlohmann::json;
+
+// The output as JSON; a test reads it with at() and get<>(), which throw on a missing member or
+// a value of another type, so a wrong shape fails the test instead of reading a default.
+Json parsedJson(const std::string& text)
 {
     try {
-        return ParseJson(run.out);
-    } catch (const JsonError& e) {
-        ADD_FAILURE() << e.what() << "\n" << run.out;
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        ADD_FAILURE() << e.what() << "\n" << text;
         return {};
     }
+}
+
+Json parsedJson(const ProgramRun& run)
+{
+    return parsedJson(run.out);
 }
 
 // Two players (Rome in slot 1 listed after the barbarians), two cities, turn 12 in 3400 B.C.,
@@ -127,7 +140,7 @@ protected:
     {
         const ProgramRun info = runTool({"info", name, "--json"});
         ASSERT_EQ(info.exitCode, 0) << info.err;
-        EXPECT_EQ(parsedJson(info)["turn"].toInt(), 12);
+        EXPECT_EQ(parsedJson(info).at("turn").get<int64_t>(), 12);
 
         const ProgramRun edit = runTool({"set-turn", name, "200"});
         ASSERT_EQ(edit.exitCode, 0) << edit.err;
@@ -156,24 +169,24 @@ TEST_F(QuorvaneSaveTest, InfoReportsTheSavegameAsJson)
 {
     const ProgramRun run = runTool({"info", file_, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const JsonValue info = parsedJson(run);
-    EXPECT_EQ(info["size"].toInt(), 4096);
-    EXPECT_FALSE(info["protected"].toBool());
-    EXPECT_FALSE(info["edited"].toBool());
-    EXPECT_EQ(info["turn"].toInt(), 12);
-    EXPECT_EQ(info["year"].toInt(), -3400);
-    EXPECT_EQ(info["year_text"].toString(), "3400 B.C.");
-    EXPECT_EQ(info["advance_count"].toInt(), 0);
-    EXPECT_EQ(info["adv_base"].toInt(), 1062);
-    EXPECT_EQ(info["city_count"].toInt(), 2);
-    const JsonValue& players = info["players"];
+    const Json info = parsedJson(run);
+    EXPECT_EQ(info.at("size").get<int64_t>(), 4096);
+    EXPECT_FALSE(info.at("protected").get<bool>());
+    EXPECT_FALSE(info.at("edited").get<bool>());
+    EXPECT_EQ(info.at("turn").get<int64_t>(), 12);
+    EXPECT_EQ(info.at("year").get<int64_t>(), -3400);
+    EXPECT_EQ(info.at("year_text").get<std::string>(), "3400 B.C.");
+    EXPECT_EQ(info.at("advance_count").get<int64_t>(), 0);
+    EXPECT_EQ(info.at("adv_base").get<int64_t>(), 1062);
+    EXPECT_EQ(info.at("city_count").get<int64_t>(), 2);
+    const Json& players = info.at("players");
     ASSERT_EQ(players.size(), 3u);
-    const JsonValue& china = players[2];
-    EXPECT_EQ(players[0]["name"].toString(), "Barbarian");
-    EXPECT_EQ(players[1]["slot"].toInt(), 1);
-    EXPECT_EQ(china["slot"].toInt(), 2);
-    EXPECT_EQ(china["civ"].toInt(), 7);
-    EXPECT_EQ(china["name"].toString(), "China");
+    const Json& china = players.at(2);
+    EXPECT_EQ(players.at(0).at("name").get<std::string>(), "Barbarian");
+    EXPECT_EQ(players.at(1).at("slot").get<int64_t>(), 1);
+    EXPECT_EQ(china.at("slot").get<int64_t>(), 2);
+    EXPECT_EQ(china.at("civ").get<int64_t>(), 7);
+    EXPECT_EQ(china.at("name").get<std::string>(), "China");
 }
 
 TEST_F(QuorvaneSaveTest, InfoShowsTheFlagsOfAProtectedFileAndTheTextReport)
@@ -181,11 +194,11 @@ TEST_F(QuorvaneSaveTest, InfoShowsTheFlagsOfAProtectedFileAndTheTextReport)
     SaveBuilder protectedGame = game();
     protectedGame.flags(0xC0).advCount(3);
     const std::string path = Utf8(write(protectedGame, "protected.sav"));
-    const JsonValue info = parsedJson(runTool({"info", path, "--json"}));
-    EXPECT_TRUE(info["protected"].toBool());
-    EXPECT_TRUE(info["edited"].toBool());
-    EXPECT_EQ(info["advance_count"].toInt(), 3);
-    EXPECT_EQ(info["adv_base"].toInt(), 1074);
+    const Json info = parsedJson(runTool({"info", path, "--json"}));
+    EXPECT_TRUE(info.at("protected").get<bool>());
+    EXPECT_TRUE(info.at("edited").get<bool>());
+    EXPECT_EQ(info.at("advance_count").get<int64_t>(), 3);
+    EXPECT_EQ(info.at("adv_base").get<int64_t>(), 1074);
 
     const ProgramRun text = runTool({"info", file_});
     EXPECT_EQ(text.exitCode, 0);
@@ -197,25 +210,25 @@ TEST_F(QuorvaneSaveTest, CitiesListEveryFigureByItsFieldName)
 {
     const ProgramRun run = runTool({"cities", file_, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const JsonValue cities = parsedJson(run)["cities"];
+    const Json cities = parsedJson(run).at("cities");
     ASSERT_EQ(cities.size(), 2u);
-    const JsonValue& city = cities[0];
-    EXPECT_EQ(city["index"].toInt(), 0);
-    EXPECT_EQ(city["offset"].toInt(), CityTag);
-    EXPECT_EQ(city["owner"].toInt(), 1);
-    EXPECT_EQ(city["name"].toString(), "Caf\u00e9");  // Latin-1 in the file, UTF-8 here
+    const Json& city = cities.at(0);
+    EXPECT_EQ(city.at("index").get<int64_t>(), 0);
+    EXPECT_EQ(city.at("offset").get<int64_t>(), CityTag);
+    EXPECT_EQ(city.at("owner").get<int64_t>(), 1);
+    EXPECT_EQ(city.at("name").get<std::string>(), "Caf\u00e9");  // Latin-1 in the file, UTF-8 here
     const std::map<std::string, int> figures{
         {"culture", 101}, {"food_total", 102}, {"production_total", 103}, {"commerce_total", 104},
         {"food_use", 105}, {"production_waste", 106}, {"corruption", 107}, {"food_store", 108},
         {"production_eff", 109}, {"happiness", 110}, {"research", 111}, {"income", -112}};
     for (const auto& [field, value] : figures)
-        EXPECT_EQ(city[field].toInt(), value) << field;
+        EXPECT_EQ(city.at(field).get<int64_t>(), value) << field;
     EXPECT_EQ(city.size(), 4 + figures.size());
 
-    const JsonValue secondOwner = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"];
+    const Json secondOwner = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"})).at("cities");
     ASSERT_EQ(secondOwner.size(), 1u);
-    EXPECT_EQ(secondOwner[0]["name"].toString(), "Thebes");
-    EXPECT_EQ(secondOwner[0]["index"].toInt(), 1);
+    EXPECT_EQ(secondOwner.at(0).at("name").get<std::string>(), "Thebes");
+    EXPECT_EQ(secondOwner.at(0).at("index").get<int64_t>(), 1);
 }
 
 TEST_F(QuorvaneSaveTest, AdvancesShowTheBitOfTheSlot)
@@ -224,15 +237,15 @@ TEST_F(QuorvaneSaveTest, AdvancesShowTheBitOfTheSlot)
              {0, {21, 82}}, {1, {3, 82}}, {2, {3, 82}}, {31, {82}}}) {
         const ProgramRun run = runTool({"advances", file_, "--slot", std::to_string(slot), "--json"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const JsonValue json = parsedJson(run);
-        EXPECT_EQ(json["slot"].toInt(), slot);
-        const JsonValue& advances = json["advances"];
+        const Json json = parsedJson(run);
+        EXPECT_EQ(json.at("slot").get<int64_t>(), slot);
+        const Json& advances = json.at("advances");
         ASSERT_EQ(advances.size(), 82u);
-        EXPECT_EQ(advances[2]["caption"].toString(), "Alphabet");
+        EXPECT_EQ(advances.at(2).at("caption").get<std::string>(), "Alphabet");
         std::vector<int64_t> got;
-        for (const JsonValue& a : advances.items())
-            if (a["known"].toBool())
-                got.push_back(a["number"].toInt());
+        for (const Json& a : advances)
+            if (a.at("known").get<bool>())
+                got.push_back(a.at("number").get<int64_t>());
         EXPECT_EQ(got, known) << "slot " << slot;
     }
 }
@@ -402,11 +415,11 @@ TEST_F(QuorvaneSaveTest, AnEditKeepsTheEditsOfEarlierOnesAndTheReportsSeeThem)
 {
     ASSERT_EQ(runTool({"set-city", file_, "0", "owner=2"}).exitCode, 0);
     ASSERT_EQ(runTool({"set-turn", file_, "539"}).exitCode, 0);
-    const JsonValue info = parsedJson(runTool({"info", file_, "--json"}));
-    EXPECT_TRUE(info["edited"].toBool());
-    EXPECT_EQ(info["turn"].toInt(), 539);
-    EXPECT_EQ(info["year_text"].toString(), "2049 A.D.");
-    const JsonValue owned = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"}))["cities"];
+    const Json info = parsedJson(runTool({"info", file_, "--json"}));
+    EXPECT_TRUE(info.at("edited").get<bool>());
+    EXPECT_EQ(info.at("turn").get<int64_t>(), 539);
+    EXPECT_EQ(info.at("year_text").get<std::string>(), "2049 A.D.");
+    const Json owned = parsedJson(runTool({"cities", file_, "--owner", "2", "--json"})).at("cities");
     EXPECT_EQ(owned.size(), 2u);
 }
 
@@ -489,22 +502,22 @@ INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
                          ::testing::Values(WindowsPathCase{"Backslashes", false}, WindowsPathCase{"Slashes", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A load opens the savegame for writing too, as the editor's does, so neither an edit nor a report
-// gets past the read-only attribute; the attribute and the bytes stay.
-TEST_F(QuorvaneSaveTest, AReadOnlyFileIsRefused)
+// A report reads a file with the read-only attribute; an edit is refused, and the attribute and
+// the bytes stay.
+TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
 {
     ASSERT_TRUE(SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_READONLY));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"set-turn", file_, "7"},
-                                                 std::vector<std::string>{"info", file_, "--json"}}) {
-        const ProgramRun run = runTool(args);
-        std::cout << "  " << args[0] << " on a read-only file: exit " << run.exitCode << ", " << run.err;
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(contains(run.err, file_ + ": " + systemText().accessDenied)) << run.err;
-        EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_EQ(ReadFileBytes(filePath_), original_);
-        EXPECT_NE(GetFileAttributesW(filePath_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-        EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
-    }
+    const ProgramRun info = runTool({"info", file_, "--json"});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(parsedJson(info).at("turn").get<int64_t>(), 12);
+
+    const ProgramRun edit = runTool({"set-turn", file_, "7"});
+    EXPECT_EQ(edit.exitCode, 2);
+    EXPECT_TRUE(contains(edit.err, file_ + ": " + systemText().accessDenied)) << edit.err;
+    EXPECT_TRUE(edit.out.empty()) << edit.out;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    EXPECT_NE(GetFileAttributesW(filePath_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
     SetFileAttributesW(filePath_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -551,15 +564,291 @@ INSTANTIATE_TEST_SUITE_P(
 
 #endif
 
+// What a user types as other programs take it: `--`, `=`, options anywhere, help in every form.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;  // FILE stands for the fixture
+    std::map<int64_t, uint8_t> changed;
+};
+
+class CommandLineTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, EditsAsTheUserMeant)
+{
+    const CommandLineCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("FILE"), file_);
+    const ProgramRun run = runTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<uint8_t> expected = original_;
+    for (const auto& [offset, value] : marked(c.changed))
+        expected[static_cast<size_t>(offset)] = value;
+    EXPECT_EQ(ReadFileBytes(filePath_), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"NegativeYearAfterDoubleDash", {"set-year", "FILE", "--", "-3000"}, {{826, 0x48}, {827, 0xF4}}},
+        CommandLineCase{"NegativeYearAlone", {"set-year", "FILE", "-3000"}, {{826, 0x48}, {827, 0xF4}}},
+        CommandLineCase{"OptionWithEquals", {"set-advances", "FILE", "--slot=1", "--add=3"}, {{AdvWord(3), 0b0110}}},
+        CommandLineCase{"OptionsBeforeTheOperands", {"set-advances", "--slot", "1", "--add", "5", "FILE"}, {{AdvWord(5), 0x02}}},
+        CommandLineCase{"FlagBetweenOperands", {"set-city", "FILE", "--json", "0", "culture=7"}, longAt(CityTag - 148, 7)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+TEST_F(QuorvaneSaveTest, AFileThatLooksLikeAnOptionIsEditedAfterDoubleDash)
+{
+    const std::filesystem::path dashed = write(game(), "-x.sav");
+    RunOptions inFolder;
+    const std::string folder = Utf8(dir_.path());
+    inFolder.inChild = [folder] {
+        if (chdir(folder.c_str()) != 0)
+            _exit(100);
+    };
+    const ProgramRun run = runTool({"set-turn", "--", "-x.sav", "200"}, inFolder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dashed), turned200(original_));
+}
+#endif
+
 TEST(QuorvaneSaveUsage, HelpAndVersion)
 {
-    const ProgramRun help = runTool({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city", "--dry-run"})
-        EXPECT_TRUE(contains(help.out, word)) << word;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+        const ProgramRun help = runTool(args);
+        EXPECT_EQ(help.exitCode, 0) << args[0];
+        for (const char* word : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city",
+                                 "--dry-run", "--json", "Exit status", "Examples:"})
+            EXPECT_TRUE(contains(help.out, word)) << args[0] << ": " << word;
+    }
     const ProgramRun version = runTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("quorvane-save ", 0), 0u) << version.out;
 }
+
+TEST(QuorvaneSaveUsage, EveryCommandHasItsOwnHelpWithExamples)
+{
+    for (const std::string command : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city"}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{command, "--help"},
+                                                     std::vector<std::string>{"help", command},
+                                                     std::vector<std::string>{command, "game.sav", "-h"}}) {
+            const ProgramRun help = runTool(args);
+            EXPECT_EQ(help.exitCode, 0) << args[0] << " " << args[1];
+            std::string text = help.out;
+            std::erase(text, '\r');  // Windows writes text with CR LF
+            EXPECT_EQ(text.rfind("Usage: quorvane-save " + command + " FILE", 0), 0u) << text;
+            EXPECT_TRUE(contains(text, "Examples:\n  quorvane-save " + command + " ")) << text;
+            EXPECT_TRUE(help.err.empty()) << help.err;
+        }
+    }
+}
+
+TEST(QuorvaneSaveUsage, ATypoSuggestsTheNearestName)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"infoo", "game.sav"}, "unknown command 'infoo' (did you mean 'info'?)"},
+        {{"set-turm", "game.sav", "5"}, "(did you mean 'set-turn'?)"},
+        {{"info", "game.sav", "--jsno"}, "info takes no option --jsno (did you mean '--json'?)"},
+        {{"set-advances", "game.sav", "--slto=1", "--all"}, "takes no option --slto (did you mean '--slot'?)"},
+        {{"frobnicate", "game.sav"}, "unknown command 'frobnicate' (see quorvane-save --help)"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ProgramRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_TRUE(contains(run.err, message)) << run.err;
+    }
+}
+
+// Every JSON document names its format; an edit's lists the fields it changed, old and new.
+TEST_F(QuorvaneSaveTest, EditsWithJsonListWhatChanged)
+{
+    const ProgramRun dry = runTool({"set-city", file_, "0", "culture=500", "income=-112", "owner=2", "--dry-run", "--json"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    const Json expectedChanges = Json::parse(R"([
+        {"field": "culture", "city": 0, "offset": 1852, "old": 101, "new": 500},
+        {"field": "owner", "city": 0, "offset": 1640, "old": 1, "new": 2},
+        {"field": "edited", "offset": 777, "old": false, "new": true}])");
+    const Json plan = parsedJson(dry);
+    EXPECT_EQ(plan.at("format").get<int>(), 1);
+    EXPECT_EQ(plan.at("command").get<std::string>(), "set-city");
+    EXPECT_FALSE(plan.at("written").get<bool>());
+    EXPECT_EQ(plan.at("changes"), expectedChanges);
+
+    const ProgramRun edit = runTool({"set-city", file_, "0", "--json", "culture=500", "income=-112", "owner=2"});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    const Json done = parsedJson(edit);
+    EXPECT_TRUE(done.at("written").get<bool>());
+    EXPECT_EQ(done.at("changes"), expectedChanges);
+
+    // Now marked: the turn and its year are all that a second edit changes.
+    const Json turned = parsedJson(runTool({"set-turn", file_, "200", "--json"}));
+    EXPECT_EQ(turned.at("changes"), Json::parse(R"([
+        {"field": "turn", "offset": 822, "old": 12, "new": 200},
+        {"field": "year", "offset": 826, "old": -3400, "new": 850}])"));
+
+    const Json taught = parsedJson(runTool({"set-advances", file_, "--slot", "1", "--add", "bronze working,3", "--json"}));
+    EXPECT_EQ(taught.at("changes"), Json::parse(R"([
+        {"field": "known", "slot": 1, "advance": 1, "caption": "Bronze Working", "offset": 1066, "old": false, "new": true}])"));
+
+    for (const std::vector<std::string>& report : {std::vector<std::string>{"info", file_, "--json"},
+                                                   {"cities", file_, "--json"},
+                                                   {"advances", file_, "--slot", "0", "--json"}})
+        EXPECT_EQ(parsedJson(runTool(report)).at("format").get<int>(), 1) << report[0];
+}
+
+TEST_F(QuorvaneSaveTest, FailuresWithJsonAreJsonOnStderrWithTheSameStatus)
+{
+    const std::vector<std::tuple<std::vector<std::string>, int, std::string>> cases{
+        {{"set-turn", file_, "540", "--json"}, 1, "TURN 540 is outside 0 to 539"},
+        {{"info", "--json", Utf8(dir_.filePath("missing.sav"))}, 2, "missing.sav: " + systemText().noSuchFile},
+        {{"info", file_, "--json", "--jsno"}, 1, "did you mean '--json'?"},
+        {{"sett-turn", file_, "5", "--json"}, 1, "unknown command 'sett-turn'"},
+    };
+    for (const auto& [args, status, message] : cases) {
+        const ProgramRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, status) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        const Json error = parsedJson(run.err);
+        EXPECT_EQ(error.at("format").get<int>(), 1);
+        EXPECT_EQ(error.at("error").at("exit_status").get<int>(), status);
+        EXPECT_TRUE(contains(error.at("error").at("message").get<std::string>(), message)) << run.err;
+    }
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+}
+
+// A field the edit names that lies past the end of the file would be lost by the save, which
+// writes only the file's bytes: refused before anything is written.
+TEST_F(QuorvaneSaveTest, AnEditOfAFileTooShortForItsFieldIsRefused)
+{
+    const std::vector<std::tuple<const char*, size_t, std::vector<std::string>, std::string>> cases{
+        {"empty.sav", 0, {"set-turn", "FILE", "5"}, "has 0 bytes, too few for the turn at offset 822"},
+        {"empty-dry.sav", 0, {"set-turn", "FILE", "5", "--dry-run"}, "too few for the turn"},
+        {"short.sav", 827, {"set-year", "FILE", "5"}, "has 827 bytes, too few for the year at offset 826"},
+    };
+    for (const auto& [name, size, words, message] : cases) {
+        const std::vector<uint8_t> bytes(original_.begin(), original_.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::filesystem::path path = dir_.filePath(name);
+        WriteFileBytes(path, bytes);
+        std::vector<std::string> args = words;
+        std::replace(args.begin(), args.end(), std::string("FILE"), Utf8(path));
+        const ProgramRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_TRUE(contains(run.err, message)) << run.err;
+        EXPECT_EQ(ReadFileBytes(path), bytes) << name;
+    }
+}
+
+// A name in a savegame is anybody's bytes: in the text output it must not reach the terminal raw.
+TEST_F(QuorvaneSaveTest, ControlCharactersInNamesAreEscapedInText)
+{
+    SaveBuilder hostile = game();
+    CityFixture city;
+    city.name = "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\x9b" "2J\\u0041";
+    hostile.city(SecondCityTag, city);
+    const std::string path = Utf8(write(hostile, "hostile.sav"));
+
+    const ProgramRun text = runTool({"cities", path});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(contains(text.out, ": Evil\\u001b]0;owned\\u0007\\u000acity 9 at offset 1, owner 0: Forged\\u009b2J\\\\u0041"))
+        << text.out;
+    for (const char raw : {'\x1b', '\x07'})
+        EXPECT_EQ(text.out.find(raw), std::string::npos);
+    EXPECT_EQ(text.out.find("\xc2\x9b"), std::string::npos) << "C1 control in UTF-8";
+    EXPECT_EQ(countOf(text.out, "\n"), 4u) << "a forged line:\n" << text.out;
+
+    const Json json = parsedJson(runTool({"cities", path, "--json"}));
+    EXPECT_EQ(json.at("cities").at(1).at("name").get<std::string>(), "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\u009b2J\\u0041");
+}
+
+#ifndef _WIN32
+// The tool's stdout as the shell may hand it over.
+struct OutputCase {
+    const char* name;
+    std::function<void()> inChild;  // sets up fd 1 between fork and exec
+    std::vector<std::string> args;  // FILE stands for the fixture
+    int exitCode;
+    std::string message;  // part of stderr; empty: stderr is empty
+    bool written;         // whether the savegame must have been edited
+};
+
+void stdoutTo(const char* device)
+{
+    const int fd = open(device, O_WRONLY);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+void stdoutToAPipeWithoutReader()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(100);
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+}
+
+class OutputTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputTest, AFailedOutputIsAnErrorAndAReaderGoneIsQuiet)
+{
+    const OutputCase& c = GetParam();
+    RunOptions options;
+    options.inChild = c.inChild;
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("FILE"), file_);
+    const ProgramRun run = runTool(args, options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.message.empty())
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    else
+        EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), c.written ? turned200(original_) : original_);
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputTest,
+    ::testing::Values(
+        OutputCase{"FullDisk", [] { stdoutTo("/dev/full"); }, {"info", "FILE"}, 2,
+                   "cannot write the output: No space left on device", false},
+        OutputCase{"FullDiskHelp", [] { stdoutTo("/dev/full"); }, {"--help"}, 2, "No space left on device", false},
+        OutputCase{"FullDiskAfterAnEdit", [] { stdoutTo("/dev/full"); }, {"set-turn", "FILE", "200", "--json"}, 2,
+                   "No space left on device (the savegame was written)", true},
+        OutputCase{"ClosedStdout", [] { close(STDOUT_FILENO); }, {"cities", "FILE"}, 2, "standard output is closed", false},
+        // Closed, fd 1 would be the next file opened: the savegame, which must not get the output.
+        OutputCase{"ClosedStdoutBeforeAnEdit", [] { close(STDOUT_FILENO); }, {"set-turn", "FILE", "200", "--json"}, 2,
+                   "standard output is closed", false},
+        OutputCase{"ClosedStderr", [] { close(STDERR_FILENO); }, {"set-turn", "FILE", "200"}, 0, "", true},
+        OutputCase{"ReaderGone", stdoutToAPipeWithoutReader, {"advances", "FILE", "--slot", "1"}, 0, "", false},
+        OutputCase{"ReaderGoneAfterAnEdit", stdoutToAPipeWithoutReader, {"set-turn", "FILE", "200", "--json"}, 0, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A report needs no write access: a read-only backup, or another user's file. The test runs the
+// tool as a user who may only read the file (as nobody when the tests run as root).
+TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
+{
+    std::filesystem::permissions(filePath_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                                | std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    RunOptions reader;
+    reader.inChild = [] {
+        constexpr uid_t Nobody = 65534;
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            _exit(100);
+    };
+    for (const char* report : {"info", "cities"}) {
+        const ProgramRun run = runTool({report, file_, "--json"}, reader);
+        EXPECT_EQ(run.exitCode, 0) << report << ": " << run.err;
+    }
+    const ProgramRun edit = runTool({"set-turn", file_, "7"}, reader);
+    EXPECT_EQ(edit.exitCode, 2);
+    EXPECT_TRUE(contains(edit.err, file_ + ": " + systemText().accessDenied)) << edit.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    std::filesystem::permissions(filePath_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+#endif
 
 } // namespace
