@@ -88,7 +88,7 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
     registerClasses();
     silver_ = CreateSolidBrush(Silver);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, Caption,
-                              WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, OuterSize.cx, OuterSize.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
     if (!window_)
@@ -406,19 +406,35 @@ void Win32MainWindow::applyLayout()
 
 void Win32MainWindow::updateScrollBars()
 {
+    // The client area as it would be without bars; a bar takes room from the other direction.
     RECT client{};
     GetClientRect(window_, &client);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+    const int barWidth = GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi_));
+    const int barHeight = GetSystemMetricsForDpi(SM_CYHSCROLL, static_cast<UINT>(dpi_));
+    int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
+    int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
     const SIZE extent{scale(ClientExtent.cx), scale(ClientExtent.cy)};
-    // A hidden bar takes no room; showing one may make the other needed.
-    for (int bar : {SB_HORZ, SB_VERT}) {
-        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-        info.nMax = (bar == SB_HORZ ? extent.cx : extent.cy) - 1;
-        info.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
+    bool horizontal = width < extent.cx;
+    bool vertical = height < extent.cy;
+    if (horizontal && !vertical)
+        vertical = height - barHeight < extent.cy;
+    if (vertical && !horizontal)
+        horizontal = width - barWidth < extent.cx;
+    if (horizontal)
+        height -= barHeight;
+    if (vertical)
+        width -= barWidth;
+    const auto set = [this](int bar, bool shown, int range, int page) {
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, shown ? range - 1 : 0, static_cast<UINT>(shown ? page : 0), 0, 0};
         SetScrollInfo(window_, bar, &info, TRUE);
-    }
-    const int maxX = std::max(0, static_cast<int>(extent.cx - client.right));
-    const int maxY = std::max(0, static_cast<int>(extent.cy - client.bottom));
-    scrollTo(std::clamp(scrollX_, 0, maxX), std::clamp(scrollY_, 0, maxY));
+        ShowScrollBar(window_, bar, shown);
+    };
+    set(SB_HORZ, horizontal, extent.cx, width);
+    set(SB_VERT, vertical, extent.cy, height);
+    const int maxX = horizontal ? static_cast<int>(extent.cx - width) : 0;
+    const int maxY = vertical ? static_cast<int>(extent.cy - height) : 0;
+    scrollTo(std::clamp(scrollX_, 0, std::max(0, maxX)), std::clamp(scrollY_, 0, std::max(0, maxY)));
 }
 
 void Win32MainWindow::scrollTo(int x, int y)
@@ -586,7 +602,12 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SIZE:
-        updateScrollBars();
+        // Showing or hiding a bar resizes the client area again.
+        if (!updatingBars_) {
+            updatingBars_ = true;
+            updateScrollBars();
+            updatingBars_ = false;
+        }
         return 0;
     case WM_HSCROLL:
         scrolled(SB_HORZ, LOWORD(wParam));

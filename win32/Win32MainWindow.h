@@ -114,6 +114,7 @@ private:
 
     bool quitOnClose_;
     bool shownBefore_ = false;
+    bool updatingBars_ = false;
     HWND window_ = nullptr;
     HWND client_ = nullptr;
     std::array<HWND, 4> pages_{};

@@ -538,3 +538,33 @@ TEST(Win32OpenDialogFilter, PatternFromTheDescription)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Win32Window, ScrollBarsOnlyWhileTheClientAreaIsTooSmall)
+{
+    const auto bars = [this] {
+        const LONG style = GetWindowLongW(window->Window(), GWL_STYLE);
+        return std::pair<bool, bool>((style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
+    };
+    RECT client{};
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(bars(), std::make_pair(client.right < 721, client.bottom < 559)) << client.right << "x" << client.bottom;
+    SetWindowPos(window->Window(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(bars(), std::make_pair(true, true));
+    // Scrolled to the far end, the notebook's right edge shows at the client's.
+    SendMessageW(window->Window(), WM_HSCROLL, SB_BOTTOM, 0);
+    RECT notebook{};
+    GetWindowRect(window->TabbedNotebook1, &notebook);
+    MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(notebook.right + 8, client.right);
+    SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(bars(), std::make_pair(client.right < 721, client.bottom < 559)) << client.right << "x" << client.bottom;
+    GetWindowRect(window->btnLoad, &notebook);
+    MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
+    EXPECT_EQ(notebook.left, 8) << "back at the start once everything fits";
+}
+
+} // namespace
