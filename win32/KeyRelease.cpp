@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "KeyRelease.h"
 
-bool KeyReleaseCounts(int /*virtualKey*/)
+bool KeyReleaseCounts(int /*virtualKey*/, bool pressedInEdit)
 {
-    // Every release counts, whatever the key and the modifiers.
-    return true;
+    // Whatever the key and the modifiers.
+    return pressedInEdit;
 }

@@ -99,12 +99,18 @@ LRESULT Win32SpinEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR:
         if (!SpinEditRules::AcceptsCharacter(static_cast<char32_t>(wParam), decimalSeparator_)) {
-            if (!isLowSurrogate(wParam))  // one beep for a character outside the basic plane
+            if (!isLowSurrogate(wParam)) {  // one beep for a character outside the basic plane
                 MessageBeep(MB_OK);
+                ++refused_;
+            }
             return 0;
         }
         break;
+    case WM_SYSKEYDOWN:
+        pressed_.set(wParam & 0xFF);
+        break;
     case WM_KEYDOWN:
+        pressed_.set(wParam & 0xFF);
         if (wParam == VK_UP || wParam == VK_DOWN) {
             StepBy(wParam == VK_UP ? 1 : -1);
             return 0;
@@ -113,7 +119,9 @@ LRESULT Win32SpinEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         const LRESULT result = DefSubclassProc(edit_, message, wParam, lParam);
-        if (keyUp_ && KeyReleaseCounts(static_cast<int>(wParam)))
+        const bool pressedHere = pressed_.test(wParam & 0xFF);
+        pressed_.reset(wParam & 0xFF);
+        if (keyUp_ && KeyReleaseCounts(static_cast<int>(wParam), pressedHere))
             keyUp_(static_cast<int>(wParam), shiftState());
         return result;
     }

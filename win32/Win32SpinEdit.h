@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <bitset>
 #include <functional>
 
 // The integer spin edit: an EDIT whose typing, arrow keys and leaving follow SpinEditRules, and an
@@ -31,6 +32,8 @@ public:
     // Places the spin edit in its parent: the edit, with the up-down at its right end.
     void Place(int x, int y, int width, int height, int upDownWidth);
 
+    // How many typed characters were refused (each with a beep).
+    [[nodiscard]] int RefusedCharacters() const { return refused_; }
     [[nodiscard]] HWND Edit() const { return edit_; }
     [[nodiscard]] HWND UpDown() const { return upDown_; }
 
@@ -43,4 +46,6 @@ private:
     HWND upDown_;
     char32_t decimalSeparator_;
     KeyUpHandler keyUp_;
+    std::bitset<256> pressed_;  // virtual keys that went down in the edit and are not up yet
+    int refused_ = 0;
 };

@@ -354,6 +354,7 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
         typeChar(*window, c);
     EXPECT_EQ(window->seTurn->Text(), "123+-" + WideText::Narrow(std::wstring(1, separator[0])))
         << "letters, blanks, Enter and \"$\" are refused";
+    EXPECT_EQ(window->seTurn->RefusedCharacters(), 4);
 
     window->seTurn->SetValue(538);
     ran.clear();
@@ -361,13 +362,15 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
     EXPECT_EQ(window->seTurn->Text(), "539");
     press(*window, VK_UP);
     EXPECT_EQ(window->seTurn->Text(), "539");
-    // Every release runs the handler, after the key's own effect; Alt's release too.
+    // Every release of a key pressed in the edit runs the handler, after the key's own effect; a
+    // release without its press there (the Enter that closed a box over the window) does not.
     EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 38", "seTurnKeyUp 38"}));
     ran.clear();
-    // The release that ends Alt+X (a down would start the window's menu mode).
-    PostMessageW(GetFocus(), WM_SYSKEYUP, 'X', 1 | (LPARAM{1} << 29) | (LPARAM{3} << 30));
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 1 | (LPARAM{3} << 30));
     pump(*window);
-    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 88"}));
+    EXPECT_TRUE(ran.empty());
+    press(*window, VK_SHIFT);
+    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 16"}));
 
     // The up-down's buttons step without a key event; the figure edits wrap in 32 bits.
     window->ChoosePage(2);
