@@ -1,41 +1,36 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QMainWindow>
+#include "CityFigures.h"
+#include "MainControls.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct SaveDocument;
-class ComboBox;
-class ListBox;
-class SpinEdit;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QTabWidget;
+class CheckBoxControl;
+class SpinEditControl;
 
-// The editor's one window. Handlers move values between the controls and the document and do
-// nothing else; the document itself lives in document/.
-class TfrmMain : public QMainWindow {
-    Q_OBJECT
+// The editor's handlers and page operations, written once on the control operations: a toolkit's
+// window builds the controls, owns this, and runs each handler when its event comes. Handlers move
+// values between the controls and the document and do nothing else; the document itself lives in
+// document/. Texts are UTF-8.
+class TfrmMain {
 public:
-    explicit TfrmMain(SaveDocument& document, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    TfrmMain(SaveDocument& document, const MainControls& controls, const MainEnvironment& environment);
 
-    SaveDocument& document() const { return doc_; }
+    [[nodiscard]] SaveDocument& document() const { return doc_; }
 
-    // Where the remembered folder is kept ("savedir.ini" in the application's configuration folder).
-    static QString SaveDirFile();
+    // Where the remembered folder is kept, as the window was given it.
+    [[nodiscard]] const std::filesystem::path& SaveDirFile() const { return env_.saveDirFile; }
 
     // ---- event handlers ----
     void btnLoadClick();
     void btnSaveClick();
     void btnResetDateClick();
-    void seTurnKeyUp(int key, Qt::KeyboardModifiers shift);
+    // The key and the modifiers are those of the release; the handler reads neither.
+    void seTurnKeyUp(int key, unsigned shift);
     void lbCitiesClick();
     void cbPlayer2Change();
     void btnSetCityInfoClick();
@@ -46,100 +41,29 @@ public:
     void btnSelectAllClick();
 
     // The rest of a load once the file is in the image: labels, turn and date, the scans, the lists
-    // and the pages. btnLoadClick calls it after ReadImage; the benchmarks call it on its own.
-    void ShowLoadedDocument(const QString& fileName);
+    // and the pages. btnLoadClick calls it after the read; the benchmarks call it on its own.
+    void ShowLoadedDocument(const std::string& fileName);
 
     // ---- page operations ----
     void GetAdv();
-    void SetEachAdv(int32_t& word, const QCheckBox* box);
+    void SetEachAdv(int32_t& word, const CheckBoxControl* box);
     void SetAdv();
     void GetCityInfo(int city);
     void SetCityInfo(int city);
     void UpdateCityList(uint8_t owner);
 
-    // ---- controls, named as the design names them ----
-    QWidget* client = nullptr;  // the client area inside the scroll area, grown by controls that reach past it
-    QScrollArea* scroller = nullptr;
-    QPushButton* btnLoad = nullptr;
-    QPushButton* btnSave = nullptr;
-    QLabel* lblFilesize = nullptr;
-    QLabel* lblFileName = nullptr;
-    QLabel* lblTurn = nullptr;
-    SpinEdit* seTurn = nullptr;
-    QPushButton* btnResetDate = nullptr;
-    QLabel* lblDate = nullptr;
-    QLineEdit* edtDate = nullptr;
-    QLabel* lblcreator = nullptr;
-    QLabel* lblUpdateDate = nullptr;
-    QLabel* lblEmail = nullptr;
-    QLabel* lblURL = nullptr;
-    QTabWidget* TabbedNotebook1 = nullptr;
-
-    ListBox* lbCiv = nullptr;
-
-    ComboBox* cbPlayer = nullptr;
-    QPushButton* btnUpdateAdv = nullptr;
-    QPushButton* btnSelectAll = nullptr;
-    QPushButton* btnClearAll = nullptr;
-    QGroupBox* gbAncient = nullptr;
-    QGroupBox* gbMiddle = nullptr;
-    QGroupBox* gbIndustrial = nullptr;
-    QGroupBox* gbModern = nullptr;
-    std::array<QCheckBox*, 83> cb{};  // cb[1] .. cb[82]
-
-    ComboBox* cbPlayer2 = nullptr;
-    QLabel* Label2 = nullptr;
-    ListBox* lbCities = nullptr;
-    QGroupBox* gbCityInfo = nullptr;
-    QLabel* Label4 = nullptr;
-    ComboBox* cbPlayer3 = nullptr;
-    QLabel* lblCulture = nullptr;
-    SpinEdit* seCulture = nullptr;
-    QPushButton* btnSumTotal = nullptr;
-    QPushButton* btnSetCityInfo = nullptr;
-    QLabel* lblFoodUse = nullptr;
-    SpinEdit* seFoodUse = nullptr;
-    QLabel* lblFoodStore = nullptr;
-    SpinEdit* seFoodStore = nullptr;
-    QLabel* lblFoodTotal = nullptr;
-    SpinEdit* seFoodTotal = nullptr;
-    QLabel* lblProductWaste = nullptr;
-    SpinEdit* seProductWaste = nullptr;
-    QLabel* lblProductEff = nullptr;
-    SpinEdit* seProductEff = nullptr;
-    QLabel* lblProductTotal = nullptr;
-    SpinEdit* seProductTotal = nullptr;
-    QLabel* lblCorrupt = nullptr;
-    SpinEdit* seCorrupt = nullptr;
-    QLabel* lblCommHappy = nullptr;
-    SpinEdit* seCommHappy = nullptr;
-    QLabel* Label1 = nullptr;
-    SpinEdit* seCommResearch = nullptr;
-    QLabel* Label3 = nullptr;
-    SpinEdit* seCommIncome = nullptr;
-    QLabel* lblCommTotal = nullptr;
-    SpinEdit* seCommTotal = nullptr;
-
 private:
-    void buildWindow();
-    void buildTopBand();
-    void buildCivilizationsPage(QWidget* page);
-    void buildAdvancesPage(QWidget* page);
-    void buildCitiesPage(QWidget* page);
-    void setTabOrder();
-    void bindHandlers();
-
     void refreshAfterLoad();
     void applyPlayerBitRule();
     void showSelectedCity();
     void emptyCityPanel();
+    void showYear();
     // The twelve figure edits, in the order of the figure table (CityFigures).
-    std::array<SpinEdit*, 12> figureEdits() const;
+    [[nodiscard]] std::array<SpinEditControl*, CityFigures.size()> figureEdits() const;
+    // What the twelve figure edits read now.
+    [[nodiscard]] CityFigureValues shownFigures() const;
 
     SaveDocument& doc_;
-    // The open dialog is made afresh for each load; the name chosen in it last is kept here.
-    QString openDialogFileName_;
+    MainControls c_;
+    MainEnvironment env_;
 };
-
-// The program's one window, made by the start-up code.
-extern TfrmMain* frmMain;

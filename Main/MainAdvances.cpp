@@ -4,16 +4,14 @@
 
 #include "AdvanceBits.h"
 #include "AdvanceCaptions.h"
-
-#include "ComboBox.h"
-#include "MessageBoxes.h"
+#include "CheckBoxControl.h"
+#include "ComboBoxControl.h"
+#include "MessageBoxControl.h"
 #include "SaveDocument.h"
-
-#include <QCheckBox>
 
 void TfrmMain::applyPlayerBitRule()
 {
-    doc_.PlayerMask = PlayerBitOfItem(cbPlayer->ItemIndex());
+    doc_.PlayerMask = PlayerBitOfItem(c_.cbPlayer->ItemIndex());
     doc_.PlayerMaskInv = ~doc_.PlayerMask;
 }
 
@@ -23,12 +21,12 @@ void TfrmMain::GetAdv()
     // Words outside the loaded bytes are not this savegame's: show none of them.
     const bool inFile = ReadAdvanceWords(d.Image, d.Tables.AdvBase, d.AdvValue);
     for (int i = 1; i <= AdvanceCount; ++i)
-        cb[i]->setChecked(inFile && KnowsAdvance(d.AdvValue[i], d.PlayerMask));
+        c_.cb[i]->SetChecked(inFile && KnowsAdvance(d.AdvValue[i], d.PlayerMask));
 }
 
-void TfrmMain::SetEachAdv(int32_t& word, const QCheckBox* box)
+void TfrmMain::SetEachAdv(int32_t& word, const CheckBoxControl* box)
 {
-    SetAdvanceBit(word, doc_.PlayerMask, box->isChecked());
+    SetAdvanceBit(word, doc_.PlayerMask, box->Checked());
 }
 
 void TfrmMain::SetAdv()
@@ -36,12 +34,11 @@ void TfrmMain::SetAdv()
     SaveDocument& d = doc_;
     // Before any load the words go to offsets 4..331 of the empty image, which no save can write.
     if (!d.LoadedFile.empty() && !AdvancesInFile(d.Image, d.Tables.AdvBase)) {
-        ShowMessage(this, QStringLiteral("The advance table of this savegame lies outside the file, "
-                                         "so no advances were changed"));
+        c_.messages->ShowMessage("The advance table of this savegame lies outside the file, so no advances were changed");
         return;
     }
     for (int i = 1; i <= AdvanceCount; ++i)
-        SetEachAdv(d.AdvValue[i], cb[i]);
+        SetEachAdv(d.AdvValue[i], c_.cb[i]);
     WriteAdvanceWords(d.Image, d.Tables.AdvBase, d.AdvValue);
 }
 
@@ -61,11 +58,11 @@ void TfrmMain::btnSelectAllClick()
 {
     for (int i = 1; i <= AdvanceCount; ++i)
         if (!LeftAloneBySelectAll(i))
-            cb[i]->setChecked(true);
+            c_.cb[i]->SetChecked(true);
 }
 
 void TfrmMain::btnClearAllClick()
 {
     for (int i = 1; i <= AdvanceCount; ++i)
-        cb[i]->setChecked(false);
+        c_.cb[i]->SetChecked(false);
 }

@@ -3,16 +3,18 @@
 #include "Main.h"
 
 #include "CityFigures.h"
-#include "ComboBox.h"
-#include "ListBox.h"
+#include "ComboBoxControl.h"
+#include "ListBoxControl.h"
+#include "PlayerItems.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
+#include "SpinEditControl.h"
+#include "TextEncoding.h"
 
-std::array<SpinEdit*, 12> TfrmMain::figureEdits() const
+std::array<SpinEditControl*, CityFigures.size()> TfrmMain::figureEdits() const
 {
     // The same order as CityFigures.
-    return {seCulture, seFoodTotal, seProductTotal, seCommTotal, seFoodUse, seFoodStore,
-            seProductWaste, seProductEff, seCorrupt, seCommHappy, seCommResearch, seCommIncome};
+    return {c_.seCulture, c_.seFoodTotal, c_.seProductTotal, c_.seCommTotal, c_.seFoodUse, c_.seFoodStore,
+            c_.seProductWaste, c_.seProductEff, c_.seCorrupt, c_.seCommHappy, c_.seCommResearch, c_.seCommIncome};
 }
 
 void TfrmMain::UpdateCityList(uint8_t owner)
@@ -22,17 +24,16 @@ void TfrmMain::UpdateCityList(uint8_t owner)
     for (int k = 0; k < t.CityCount; ++k) {
         if (t.CityOwner[k] != owner)
             continue;
-        const std::string& name = t.CityName[k];
-        lbCities->AddRow(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        c_.lbCities->AddRow(Latin1ToUtf8(t.CityName[k]));
         doc_.CityRow[rows++] = k;
     }
-    lbCities->SelectRow(0);
+    c_.lbCities->SelectRow(0);
     showSelectedCity();
 }
 
 void TfrmMain::showSelectedCity()
 {
-    const int r = lbCities->ItemIndex();
+    const int r = c_.lbCities->ItemIndex();
     if (r < 0)
         emptyCityPanel();
     else
@@ -41,9 +42,9 @@ void TfrmMain::showSelectedCity()
 
 void TfrmMain::emptyCityPanel()
 {
-    cbPlayer3->SelectItem(-1);
-    cbPlayer3->SetText(QString());
-    for (SpinEdit* edit : figureEdits())
+    c_.cbPlayer3->SelectItem(-1);
+    c_.cbPlayer3->SetText(std::string());
+    for (SpinEditControl* edit : figureEdits())
         edit->SetValue(0);
 }
 
@@ -51,8 +52,9 @@ void TfrmMain::GetCityInfo(int city)
 {
     const SaveImage& image = doc_.Image;
     const Offset q = doc_.Tables.CityPos[city];
-    cbPlayer3->SelectItem(ReadCityOwner(image, q) - 1);
-    cbPlayer3->SetText(cbPlayer3->ItemText(cbPlayer3->ItemIndex()));
+    ComboBoxControl& owner = *c_.cbPlayer3;
+    owner.SelectItem(ItemOfSlot(ReadCityOwner(image, q)));
+    owner.SetText(owner.ItemText(owner.ItemIndex()));
     const CityFigureValues values = ReadCityFigures(image, q);
     const auto edits = figureEdits();
     for (size_t f = 0; f < edits.size(); ++f)
@@ -63,18 +65,23 @@ void TfrmMain::SetCityInfo(int city)
 {
     SaveImage& image = doc_.Image;
     const Offset q = doc_.Tables.CityPos[city];
-    WriteCityOwner(image, q, static_cast<uint8_t>(cbPlayer3->ItemIndex() + 1));
+    WriteCityOwner(image, q, OwnerOfItem(c_.cbPlayer3->ItemIndex()));
+    WriteCityFigures(image, q, shownFigures());
+}
+
+CityFigureValues TfrmMain::shownFigures() const
+{
     CityFigureValues values{};
     const auto edits = figureEdits();
     for (size_t f = 0; f < edits.size(); ++f)
         values[f] = edits[f]->Value();
-    WriteCityFigures(image, q, values);
+    return values;
 }
 
 void TfrmMain::cbPlayer2Change()
 {
-    lbCities->Clear();
-    UpdateCityList(static_cast<uint8_t>(cbPlayer2->ItemIndex() + 1));
+    c_.lbCities->Clear();
+    UpdateCityList(OwnerOfItem(c_.cbPlayer2->ItemIndex()));
 }
 
 void TfrmMain::lbCitiesClick()
@@ -84,7 +91,7 @@ void TfrmMain::lbCitiesClick()
 
 void TfrmMain::btnSetCityInfoClick()
 {
-    const int r = lbCities->ItemIndex();
+    const int r = c_.lbCities->ItemIndex();
     if (r < 0)
         return;
     SetCityInfo(doc_.CityRow[r]);
@@ -92,14 +99,9 @@ void TfrmMain::btnSetCityInfoClick()
 
 void TfrmMain::btnSumTotalClick()
 {
-    // Wrapping 32-bit sums; corruption is added like the other parts.
-    const auto sum = [](std::initializer_list<const SpinEdit*> parts) {
-        uint32_t total = 0;
-        for (const SpinEdit* part : parts)
-            total += static_cast<uint32_t>(part->Value());
-        return static_cast<int32_t>(total);
-    };
-    seFoodTotal->SetValue(sum({seFoodUse, seFoodStore}));
-    seProductTotal->SetValue(sum({seProductWaste, seProductEff}));
-    seCommTotal->SetValue(sum({seCorrupt, seCommHappy, seCommResearch, seCommIncome}));
+    CityFigureValues values = shownFigures();
+    SumCityTotals(values);
+    const auto edits = figureEdits();
+    for (const CityFigureIndex total : CityTotalFigures)
+        edits[total]->SetValue(values[total]);
 }

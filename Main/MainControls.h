@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SaveLayout.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -25,7 +27,7 @@ struct MainControls {
     ListBoxControl* lbCiv = nullptr;
 
     ComboBoxControl* cbPlayer = nullptr;
-    std::array<CheckBoxControl*, 83> cb{};  // cb[1] .. cb[82]
+    std::array<CheckBoxControl*, AdvanceCount + 1> cb{};  // cb[1] .. cb[82]
 
     ComboBoxControl* cbPlayer2 = nullptr;
     ListBoxControl* lbCities = nullptr;

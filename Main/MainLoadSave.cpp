@@ -2,43 +2,24 @@
 // The load and save commands.
 #include "Main.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MessageBoxes.h"
-#include "OpenDialog.h"
+#include "Calendar.h"
+#include "ComboBoxControl.h"
+#include "EditControl.h"
+#include "LabelControl.h"
+#include "ListBoxControl.h"
+#include "MessageBoxControl.h"
+#include "OpenDialogControl.h"
+#include "PlayerItems.h"
+#include "SaveDirFile.h"
 #include "SaveDocument.h"
 #include "SavegameFile.h"
-#include "SpinEdit.h"
-#include "TextControl.h"
-#include "Calendar.h"
-#include "SaveDirFile.h"
-
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-
-#include <filesystem>
-
-namespace {
-
-// The name as the document's file functions take it.
-std::filesystem::path toPath(const QString& fileName)
-{
-    return std::filesystem::path(fileName.toStdU16String());
-}
-
-// Where the open dialog starts: the remembered folder, or the home folder while none is remembered.
-QString openDialogFolder(const std::string& saveDir)
-{
-    return saveDir.empty() ? QDir::homePath() : QString::fromStdString(saveDir);
-}
-
-} // namespace
+#include "SpinEditControl.h"
+#include "TextEncoding.h"
 
 void TfrmMain::btnLoadClick()
 {
     SaveDocument& d = doc_;
-    const std::filesystem::path iniFile = toPath(SaveDirFile());
+    const std::filesystem::path& iniFile = SaveDirFile();
 
     // The remembered folder, if a savegame was ever chosen
     const bool remembered = SaveDirFileExists(iniFile);
@@ -47,60 +28,55 @@ void TfrmMain::btnLoadClick()
 
     // Ask for the savegame; cancelling changes nothing. The dialog is gone, with all it opened,
     // before the load goes on.
-    QString fileName;
-    {
-        OpenDialog dialog(this, openDialogFolder(d.SaveDir), QStringLiteral("Save Game (*)"));
-        dialog.SetFileName(openDialogFileName_);
-        if (dialog.exec() != QDialog::Accepted || dialog.FileName().isEmpty())
-            return;
-        fileName = dialog.FileName();
-    }
-    openDialogFileName_ = fileName;
-    const std::filesystem::path path = toPath(fileName);
+    OpenDialogControl& dialog = *c_.OpenDialog1;
+    dialog.SetInitialDir(d.SaveDir.empty() ? env_.homeFolder : d.SaveDir);
+    dialog.SetFilter("Save Game (*)");
+    if (!dialog.Execute() || dialog.FileName().empty())
+        return;
+    const std::string fileName = dialog.FileName();
 
     // The first savegame chosen names the folder for good
     if (!remembered) {
-        const qsizetype slash = fileName.lastIndexOf(u'/');
-        d.SaveDir = slash < 0 ? std::string() : fileName.left(slash + 1).toStdString();
+        d.SaveDir = FolderOfFile(fileName);
         WriteSaveDirFile(iniFile, d.SaveDir);
     }
 
     // A protected file is refused before a byte of it reaches the image; a loaded one is from
     // here on the file that save writes.
-    if (LoadSavegame(d, path) == LoadResult::Protected) {
-        ShowMessage(this, QStringLiteral("This file has been protected"));
+    if (LoadSavegame(d, PathFromUtf8(fileName)) == LoadResult::Protected) {
+        c_.messages->ShowMessage("This file has been protected");
         return;
     }
     ShowLoadedDocument(fileName);
 }
 
-void TfrmMain::ShowLoadedDocument(const QString& fileName)
+void TfrmMain::ShowLoadedDocument(const std::string& fileName)
 {
     SaveDocument& d = doc_;
 
-    SetCaption(lblFilesize, QStringLiteral("File size in bytes: ") + QString::number(d.Image.SaveSize));
-    SetCaption(lblFileName, fileName);
+    c_.lblFilesize->SetCaption("File size in bytes: " + std::to_string(d.Image.SaveSize));
+    c_.lblFileName->SetCaption(fileName);
 
-    lbCiv->Clear();
-    cbPlayer->Clear();
-    cbPlayer2->Clear();
-    cbPlayer3->Clear();
+    c_.lbCiv->Clear();
+    c_.cbPlayer->Clear();
+    c_.cbPlayer2->Clear();
+    c_.cbPlayer3->Clear();
     // One pass finds both kinds of record: the image is 10 MiB, and a second pass over it costs
     // about as much again. The yields come in file order as the player scan gives them, and the
     // city tables are filled after the last one.
     ReadLoadedSavegame(d, [this](int slot, const std::string& name) {
-        const QString text = QString::fromLatin1(name.data(), qsizetype(name.size()));
-        lbCiv->AddRow(text);
+        const std::string text = Latin1ToUtf8(name);
+        c_.lbCiv->AddRow(text);
         if (slot != 0) {
-            cbPlayer->AddItem(text);
-            cbPlayer2->AddItem(text);
-            cbPlayer3->AddItem(text);
+            c_.cbPlayer->AddItem(text);
+            c_.cbPlayer2->AddItem(text);
+            c_.cbPlayer3->AddItem(text);
         }
     });
 
     // Turn and year as stored; the edit clamps what it shows
-    seTurn->SetValue(d.CurTurn);
-    SetTextIfChanged(edtDate, QString::fromStdString(YearText(d.CurYear)));
+    c_.seTurn->SetValue(d.CurTurn);
+    showYear();
 
     refreshAfterLoad();
 }
@@ -109,13 +85,13 @@ void TfrmMain::refreshAfterLoad()
 {
     // First player on the Advances page, its cities on the Cities page, then its advances: in
     // this order, because the pages depend on one another's state.
-    cbPlayer->SelectItem(0);
-    cbPlayer2->SetText(cbPlayer2->ItemText(0));
+    c_.cbPlayer->SelectItem(0);
+    c_.cbPlayer2->SetText(c_.cbPlayer2->ItemText(0));
     applyPlayerBitRule();
-    lbCities->Clear();
+    c_.lbCities->Clear();
     if (doc_.Tables.CityCount > 0) {
-        UpdateCityList(static_cast<uint8_t>(cbPlayer->ItemIndex() + 1));
-        lbCities->SelectRow(0);
+        UpdateCityList(OwnerOfItem(c_.cbPlayer->ItemIndex()));
+        c_.lbCities->SelectRow(0);
         showSelectedCity();
     } else {
         emptyCityPanel();
@@ -127,7 +103,7 @@ void TfrmMain::btnSaveClick()
 {
     SaveDocument& d = doc_;
     if (d.LoadedFile.empty()) {
-        ShowMessage(this, QStringLiteral("No savegame is loaded, so nothing was saved"));
+        c_.messages->ShowMessage("No savegame is loaded, so nothing was saved");
         return;
     }
     SaveSavegame(d);

@@ -3,37 +3,40 @@
 #include "Main.h"
 
 #include "Calendar.h"
-#include "MessageBoxes.h"
+#include "EditControl.h"
+#include "MessageBoxControl.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
-#include "TextControl.h"
+#include "SpinEditControl.h"
 
-#include <QLineEdit>
+void TfrmMain::showYear()
+{
+    c_.edtDate->SetText(YearText(doc_.CurYear));
+}
 
-void TfrmMain::seTurnKeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/)
+void TfrmMain::seTurnKeyUp(int /*key*/, unsigned /*shift*/)
 {
     SaveDocument& d = doc_;
-    const int32_t v = seTurn->Value();
+    const int32_t v = c_.seTurn->Value();
     d.CurTurn = v;
     if (v < MinTurn || v > MaxTurn) {
         // A refused turn resets the turn; the year stays what it was.
         d.CurTurn = 0;
-        seTurn->SetValue(0);
-        ShowMessage(this, QStringLiteral("Turn value must be between 0 and 539"));
+        c_.seTurn->SetValue(0);
+        c_.messages->ShowMessage(TurnOutOfRangeMessage());
     } else {
         d.CurYear = TurnToYear(v);
     }
-    seTurn->SetValue(d.CurTurn);
-    SetTextIfChanged(edtDate, QString::fromStdString(YearText(d.CurYear)));
+    c_.seTurn->SetValue(d.CurTurn);
+    showYear();
     if (d.CurYear == 0)
-        SetTextIfChanged(edtDate, QStringLiteral("-4000 B.C."));
+        c_.edtDate->SetText("-4000 B.C.");
 }
 
 void TfrmMain::btnResetDateClick()
 {
     SaveDocument& d = doc_;
-    seTurn->SetValue(0);
-    SetTextIfChanged(edtDate, QStringLiteral("4000 B.C."));
+    c_.seTurn->SetValue(0);
+    c_.edtDate->SetText("4000 B.C.");
     d.CurTurn = 0;
     d.CurYear = -4000;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Starts the editor: the application, the one main window, the event loop.
-#include "Main.h"
 #include "FileSystem.h"
+#include "MainWindow.h"
 #include "SaveDocument.h"
 #include "ScreenCentring.h"
 
@@ -31,7 +31,7 @@ int main(int /*argc*/, char* argv[])
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/icon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    frmMain = new TfrmMain(theDocument());
+    frmMain = new MainWindow(theDocument());
 
     // Centred when first shown; afterwards wherever the user moves it.
     new ScreenCentring(frmMain);

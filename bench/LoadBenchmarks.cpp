@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 
 #include "Main.h"
+#include "MainWindow.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 
@@ -50,7 +51,7 @@ struct Fixtures {
     // The worst contents, loaded once each: every second byte pair a tag's, and uppercase text.
     std::unique_ptr<SaveDocument> tagPairs = std::make_unique<SaveDocument>();
     std::unique_ptr<SaveDocument> uppercase = std::make_unique<SaveDocument>();
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 Fixtures* world = nullptr;
@@ -180,16 +181,15 @@ void readImage(benchmark::State& state)
 // values to show.
 void windowLoadRefresh(benchmark::State& state, const std::string* files, bool painted)
 {
-    TfrmMain& window = *world->window;
+    MainWindow& window = *world->window;
     SaveDocument& d = window.document();
     int which = 0;
     for (auto _ : state) {
         state.PauseTiming();
         which ^= 1;
         ReadImage(d.Image, files[which]);
-        const QString name = QString::fromStdString(files[which]);
         state.ResumeTiming();
-        window.ShowLoadedDocument(name);
+        window.handlers().ShowLoadedDocument(files[which]);
         if (painted) {
             QApplication::processEvents();
             const QPixmap shot = window.grab();
@@ -201,15 +201,15 @@ void windowLoadRefresh(benchmark::State& state, const std::string* files, bool p
 // One city shown in the panel, alternating between two cities of the first player.
 void oneCityShown(benchmark::State& state)
 {
-    TfrmMain& window = *world->window;
+    MainWindow& window = *world->window;
     SaveDocument& d = window.document();
     ReadImage(d.Image, world->spread[0]);
-    window.ShowLoadedDocument(QString::fromStdString(world->spread[0]));
+    window.handlers().ShowLoadedDocument(world->spread[0]);
     const int cities[2] = {d.CityRow[0], d.CityRow[1]};
     int which = 0;
     for (auto _ : state) {
         which ^= 1;
-        window.GetCityInfo(cities[which]);
+        window.handlers().GetCityInfo(cities[which]);
     }
 }
 
@@ -290,12 +290,11 @@ void passOver(benchmark::State& state, SaveDocument* document, Pass pass)
 // The whole load of a file packed with player records, from the read to the window refreshed.
 void windowLoadPackedPlayers(benchmark::State& state)
 {
-    TfrmMain& window = *world->window;
+    MainWindow& window = *world->window;
     SaveDocument& d = window.document();
-    const QString name = QString::fromStdString(world->packedPlayers);
     for (auto _ : state) {
         ReadImage(d.Image, world->packedPlayers);
-        window.ShowLoadedDocument(name);
+        window.handlers().ShowLoadedDocument(world->packedPlayers);
         QApplication::processEvents();
     }
 }
@@ -448,7 +447,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the fixture savegame is not as planned\n");
         return 2;
     }
-    fixtures.window = std::make_unique<TfrmMain>(*fixtures.shown);
+    fixtures.window = std::make_unique<MainWindow>(*fixtures.shown);
     fixtures.window->show();
     QApplication::processEvents();
 

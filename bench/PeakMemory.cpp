@@ -3,6 +3,7 @@
 
 #include "LargeSave.h"
 #include "Main.h"
+#include "MainWindow.h"
 #include "SaveDocument.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ bool writeFixturesInChild(const QString& first, const QString& second, const QSt
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void showEveryPage(TfrmMain& window)
+void showEveryPage(MainWindow& window)
 {
     for (int page = 0; page < window.TabbedNotebook1->count(); ++page) {
         window.TabbedNotebook1->setCurrentIndex(page);
@@ -72,7 +73,7 @@ int RunPeakMemory(int argc, char* argv[], bool packedPlayers)
 
     QApplication app(argc, argv);
     // The program's own document: static storage, untouched until a load, as in the editor.
-    TfrmMain window(theDocument());
+    MainWindow window(theDocument());
     window.show();
     showEveryPage(window);
     const long idle = statusKiB("VmHWM");
@@ -83,7 +84,7 @@ int RunPeakMemory(int argc, char* argv[], bool packedPlayers)
     long loaded = idle;
     for (int i = 0; i < (packedPlayers ? 1 : 2); ++i) {
         ReadImage(theDocument().Image, loads[i].toStdString());
-        window.ShowLoadedDocument(loads[i]);
+        window.handlers().ShowLoadedDocument(loads[i].toStdString());
         showEveryPage(window);
         loaded = statusKiB("VmHWM");
         std::printf("after load %d (%s): peak resident %7ld KiB, resident now %7ld KiB\n", i + 1,

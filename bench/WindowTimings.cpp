@@ -9,7 +9,7 @@
 // "bare" is a Qt window with the same open dialog, a read() into a static buffer, memchr over it and
 // one label: what any program that shows a file's size must do.
 #include "LargeSave.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveDocument.h"
 
 #include <QApplication>
@@ -180,7 +180,7 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
     std::unique_ptr<QMainWindow> window;
     QPushButton* load = nullptr;
     if (editor) {
-        auto* main = new TfrmMain(theDocument());
+        auto* main = new MainWindow(theDocument());
         load = main->btnLoad;
         window.reset(main);
     } else {

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "AdvanceBits.h"
 
+#include "PlayerItems.h"
 #include "SaveTables.h"
 
 int32_t PlayerBitOfItem(int item)
 {
-    uint32_t mask = 1;
-    for (int i = 0; i < item + 1 && mask != 0; ++i)
-        mask <<= 1;
-    return static_cast<int32_t>(mask);
+    return PlayerBitOfSlot(SlotOfItem(item));
 }
 
 int32_t PlayerBitOfSlot(int slot)
 {
-    return PlayerBitOfItem(slot - 1);
+    uint32_t mask = 1;
+    for (int i = 0; i < slot && mask != 0; ++i)
+        mask <<= 1;
+    return static_cast<int32_t>(mask);
 }
 
 bool KnowsAdvance(int32_t word, int32_t mask)

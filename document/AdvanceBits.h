@@ -12,11 +12,11 @@
 // Words by advance number; slots 1..82 are used, the rest are never touched.
 using AdvanceWords = std::array<int32_t, 101>;
 
-// The bit of item `item` of a player box: item k stands for bit k + 1, no selection (-1) for
-// bit 0, and a bit shifted past bit 31 is lost (0).
+// The bit of the slot that item `item` of a player box stands for (SlotOfItem): no selection (-1)
+// gives bit 0.
 int32_t PlayerBitOfItem(int item);
 
-// The bit of player slot 0..31.
+// The bit of player slot 0..31; a slot past 31 has none (0).
 int32_t PlayerBitOfSlot(int slot);
 
 // True when every bit of `mask` is set in `word`.

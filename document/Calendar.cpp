@@ -43,3 +43,13 @@ std::string YearText(int32_t year)
         return std::to_string(-int64_t{year}) + " B.C.";
     return std::to_string(year) + " A.D.";
 }
+
+std::string TurnCaption()
+{
+    return "Turns (" + std::to_string(MinTurn) + ".." + std::to_string(MaxTurn) + ")";
+}
+
+std::string TurnOutOfRangeMessage()
+{
+    return "Turn value must be between " + std::to_string(MinTurn) + " and " + std::to_string(MaxTurn);
+}

@@ -36,6 +36,30 @@ inline constexpr std::array<CityFigure, 12> CityFigures{{
 
 using CityFigureValues = std::array<int32_t, CityFigures.size()>;
 
+// Where each figure stands in CityFigures and in CityFigureValues.
+enum CityFigureIndex : size_t {
+    FigCulture,
+    FigFoodTotal,
+    FigProductTotal,
+    FigCommTotal,
+    FigFoodUse,
+    FigFoodStore,
+    FigProductWaste,
+    FigProductEff,
+    FigCorrupt,
+    FigCommHappy,
+    FigCommResearch,
+    FigCommIncome,
+};
+
+// The figures that "Sum Total" recomputes, in the order it sets them.
+inline constexpr std::array<CityFigureIndex, 3> CityTotalFigures{FigFoodTotal, FigProductTotal, FigCommTotal};
+
+// "Sum Total": each total becomes the sum of its parts in wrapping 32-bit arithmetic (food: use
+// and store; production: waste and efficiency; commerce: corruption, happiness, research and
+// income, corruption added like the others). The other figures stay.
+void SumCityTotals(CityFigureValues& values);
+
 // Index into CityFigures of the figure with this field name, or -1.
 int FindCityFigure(std::string_view field);
 

@@ -84,3 +84,14 @@ void WriteSaveDirFile(const std::filesystem::path& fileName, const std::string& 
         fail("Cannot write", fileName, e.code().message());
     }
 }
+
+std::string FolderOfFile(std::string_view fileName)
+{
+#ifdef _WIN32
+    constexpr std::string_view separators = "/\\";
+#else
+    constexpr std::string_view separators = "/";
+#endif
+    const size_t last = fileName.find_last_of(separators);
+    return last == std::string_view::npos ? std::string() : std::string(fileName.substr(0, last + 1));
+}

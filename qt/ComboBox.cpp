@@ -47,29 +47,29 @@ void ComboBox::SelectItem(int i)
     SetTextIfChanged(lineEdit(), itemText(i));
 }
 
-QString ComboBox::ItemText(int i) const
+std::string ComboBox::ItemText(int i) const
 {
     if (i < 0 || i >= count())
         return {};
-    return itemText(i);
+    return itemText(i).toStdString();
 }
 
-QString ComboBox::Text() const
+std::string ComboBox::Text() const
 {
-    return lineEdit()->text();
+    return lineEdit()->text().toStdString();
 }
 
-void ComboBox::SetText(const QString& text)
+void ComboBox::SetText(const std::string& text)
 {
-    SetTextIfChanged(lineEdit(), text);
+    SetTextIfChanged(lineEdit(), QString::fromStdString(text));
 }
 
-void ComboBox::AddItem(const QString& text)
+void ComboBox::AddItem(const std::string& text)
 {
     // Adding the first item would otherwise select it and show its text.
     const int before = currentIndex();
     const QString shown = lineEdit()->text();
-    addItem(text);
+    addItem(QString::fromStdString(text));
     if (currentIndex() != before) {
         setCurrentIndex(before);
         SetTextIfChanged(lineEdit(), shown);

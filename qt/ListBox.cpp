@@ -30,9 +30,9 @@ void ListBox::SelectRow(int i)
     setCurrentRow(i);
 }
 
-void ListBox::AddRow(const QString& text)
+void ListBox::AddRow(const std::string& text)
 {
-    addItem(text);
+    addItem(QString::fromStdString(text));
 }
 
 void ListBox::Clear()

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ListBoxControl.h"
+
 #include <QListWidget>
 
 // A single-selection list whose click event comes only when the user selects a row with the mouse
 // or the keyboard, never when code selects, adds or clears. Once a row is selected the user cannot
 // take the selection away: a click on the blank area or Ctrl with a click or Space keeps it.
-class ListBox : public QListWidget {
+class ListBox : public QListWidget, public ListBoxControl {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
 
-    // The selected row, or -1.
-    int ItemIndex() const;
-    // Selects row i when it differs from the selected one; a row that does not exist selects nothing.
-    void SelectRow(int i);
-    void AddRow(const QString& text);
-    void Clear();
+    void Clear() override;
+    void AddRow(const std::string& text) override;
+    [[nodiscard]] int ItemIndex() const override;
+    void SelectRow(int i) override;
 
 signals:
     void userClicked();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SpinEdit.h"
+#include "SpinEditRules.h"
 #include "TextControl.h"
 
 #include <QApplication>
@@ -13,18 +14,6 @@ namespace {
 constexpr int ButtonWidth = 15;
 // How long a key release waits for the press of an auto-repeat; far below any repeat interval.
 constexpr int RepeatPressWaitMs = 30;
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -52,98 +41,24 @@ SpinEdit::SpinEdit(QWidget* parent)
     setText(QStringLiteral("0"));
 }
 
-void SpinEdit::SetRange(int32_t minValue, int32_t maxValue)
+std::string SpinEdit::Text() const
 {
-    minValue_ = minValue;
-    maxValue_ = maxValue;
+    return text().toStdString();
 }
 
-std::optional<int32_t> SpinEdit::ParseInteger(const QString& text)
+void SpinEdit::SetText(const std::string& text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i == n)
-        return std::nullopt;
-
-    if (text[i] == u'$') {
-        ++i;
-        if (i == n)
-            return std::nullopt;
-        uint64_t value = 0;
-        for (; i < n; ++i) {
-            const int d = hexDigit(text[i]);
-            if (d < 0)
-                return std::nullopt;
-            value = value * 16 + static_cast<uint64_t>(d);
-            if (value > 0xFFFFFFFFull)
-                return std::nullopt;
-        }
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    }
-
-    bool negative = false;
-    if (text[i] == u'+' || text[i] == u'-') {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == n)
-        return std::nullopt;
-    int64_t value = 0;
-    for (; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < '0' || u > '9')
-            return std::nullopt;
-        value = value * 10 + (u - '0');
-        if (value > int64_t{INT32_MAX} + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int32_t>(value);
+    SetTextIfChanged(this, QString::fromStdString(text));
 }
 
-int32_t SpinEdit::Value() const
+bool SpinEdit::acceptsCharacter(const QString& text)
 {
-    return ParseInteger(text()).value_or(minValue_);
-}
-
-void SpinEdit::SetValue(int32_t value)
-{
-    if (minValue_ != maxValue_) {
-        if (value < minValue_)
-            value = minValue_;
-        if (value > maxValue_)
-            value = maxValue_;
-    }
-    SetTextIfChanged(this, QString::number(value));
-}
-
-void SpinEdit::StepBy(int32_t delta)
-{
-    const auto sum = static_cast<uint32_t>(Value()) + static_cast<uint32_t>(delta);
-    SetValue(static_cast<int32_t>(sum));
-}
-
-bool SpinEdit::acceptsCharacter(const QString& text) const
-{
-    if (text.isEmpty())
-        return true;  // not a character: arrows, Home, End and the like
-    const QString separator = QLocale().decimalPoint();
-    if (text == separator)
-        return true;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\r' || u == '\n')
+    // An empty text is no character: arrows, Home, End and the like.
+    const QList<uint> separator = QLocale().decimalPoint().toUcs4();
+    const char32_t decimalSeparator = separator.isEmpty() ? U'.' : char32_t(separator.first());
+    for (const uint c : text.toUcs4())
+        if (!SpinEditRules::AcceptsCharacter(char32_t(c), decimalSeparator))
             return false;
-        const bool control = u < 0x20 || u == 0x7f;
-        const bool digit = u >= '0' && u <= '9';
-        if (!control && !digit && u != '+' && u != '-')
-            return false;
-    }
     return true;
 }
 
@@ -259,9 +174,8 @@ void SpinEdit::focusOutEvent(QFocusEvent* event)
     const bool toAnotherControl = event->reason() != Qt::ActiveWindowFocusReason
                                   && event->reason() != Qt::PopupFocusReason && next != nullptr
                                   && next->window() == window();
-    const int32_t value = Value();
-    if (toAnotherControl && minValue_ != maxValue_ && (value < minValue_ || value > maxValue_))
-        SetValue(value);
+    if (toAnotherControl)
+        Leave();
     QLineEdit::focusOutEvent(event);
 }
 

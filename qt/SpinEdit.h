@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SpinEditControl.h"
+
 #include <QLineEdit>
 
 #include <cstdint>
@@ -10,36 +12,23 @@
 class QTimer;
 class QToolButton;
 
-// A one-line integer edit with up and down buttons, whose value is always read from its text:
-// - reading: leading blanks, then an optional sign and decimal digits within 32 bits, or "$" and up
-//   to 32 bits of hexadecimal digits; any other text reads as MinValue; the result is never clamped;
-// - setting: clamped into MinValue..MaxValue only when the two differ; equal bounds mean no range;
-// - stepping (buttons, Up and Down keys): value read plus or minus 1 in wrapping 32-bit arithmetic,
-//   then set as above;
-// - leaving for another control of the window: a value read outside a real range is set again, so
-//   it is clamped; the window losing the activation or a popup opening is no leaving;
-// - typing: only digits, signs, the decimal separator and control characters other than Enter get
-//   in; anything else beeps. Pasted text is not filtered.
+// A one-line integer edit with up and down buttons, whose value is always read from its text by the
+// spin edit's rules (SpinEditControl, SpinEditRules): the buttons and the Up and Down keys step it,
+// the focus moving to another control of the window leaves it (the window losing the activation or
+// a popup opening is no leaving), and a typed character the rules refuse beeps. Pasted text is not
+// filtered.
 // A key's release is reported once, when the key really goes up, and only for a key pressed in the
 // edit: X11's auto-repeat releases are none, nor is the release of the key that closed a box.
-class SpinEdit : public QLineEdit {
+class SpinEdit : public QLineEdit, public SpinEditControl {
     Q_OBJECT
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    int32_t MinValue() const { return minValue_; }
-    int32_t MaxValue() const { return maxValue_; }
-    void SetRange(int32_t minValue, int32_t maxValue);
+    [[nodiscard]] std::string Text() const override;
+    void SetText(const std::string& text) override;
 
-    int32_t Value() const;
-    void SetValue(int32_t value);
-    void StepBy(int32_t delta);
-
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
-
-    // The integer a text spells by the reading rule, or nothing.
-    static std::optional<int32_t> ParseInteger(const QString& text);
+    [[nodiscard]] QToolButton* upButton() const { return up_; }
+    [[nodiscard]] QToolButton* downButton() const { return down_; }
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
@@ -54,14 +43,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool acceptsCharacter(const QString& text) const;
+    // Whether every character of a key's text gets in by the typing rule.
+    static bool acceptsCharacter(const QString& text);
     static int64_t keyIdentity(const QKeyEvent* event);
     bool repeatsPendingRelease(const QEvent* event) const;
     void settleRelease();
     void placeButtons();
 
-    int32_t minValue_ = 0;
-    int32_t maxValue_ = 0;
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
     std::set<int64_t> keysDown_;  // keys pressed while the edit had the focus, not yet released

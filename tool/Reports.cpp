@@ -8,25 +8,10 @@
 #include "JsonWriter.h"
 #include "SaveFlags.h"
 #include "SaveLayout.h"
+#include "TextEncoding.h"
 #include "ToolError.h"
 
 namespace {
-
-// Names in the savegame are Latin-1; the terminal wants UTF-8.
-std::string utf8(std::string_view latin1)
-{
-    std::string text;
-    for (const char c : latin1) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | byte >> 6);
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
-}
 
 const char* yesNo(bool flag)
 {
@@ -67,7 +52,7 @@ void PrintInfo(const SaveDocument& document, const std::vector<PlayerEntry>& pla
         << "AdvBase: " << document.Tables.AdvBase << "\n"
         << "players: " << players.size() << "\n";
     for (const PlayerEntry& p : players)
-        out << "  slot " << p.slot << ", civilization " << p.civ << ": " << utf8(p.name) << "\n";
+        out << "  slot " << p.slot << ", civilization " << p.civ << ": " << Latin1ToUtf8(p.name) << "\n";
     out << "cities: " << document.Tables.CityCount << "\n";
 }
 
@@ -92,7 +77,7 @@ void PrintCities(const SaveDocument& document, std::optional<int> owner, bool js
             w.endObject();
             continue;
         }
-        out << "city " << k << " at offset " << q << ", owner " << ownerByte << ": " << utf8(name) << "\n ";
+        out << "city " << k << " at offset " << q << ", owner " << ownerByte << ": " << Latin1ToUtf8(name) << "\n ";
         for (size_t f = 0; f < CityFigures.size(); ++f)
             out << ' ' << CityFigures[f].field << '=' << values[f];
         out << "\n";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Utf8CommandLine.h"
 
+#include "TextEncoding.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -63,5 +65,5 @@ void UseUtf8Console()
 
 std::filesystem::path PathOfArgument(const std::string& utf8)
 {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return PathFromUtf8(utf8);
 }

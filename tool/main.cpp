@@ -8,6 +8,7 @@
 #include "ToolError.h"
 #include "ToolLoad.h"
 #include "Utf8CommandLine.h"
+#include "Version.h"
 
 #include <iostream>
 #include <memory>
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (word == "--version") {
-            std::cout << "quorvane-save " QUORVANE_VERSION "\n";
+            std::cout << "quorvane-save " << ProgramVersion << "\n";
             return 0;
         }
     }

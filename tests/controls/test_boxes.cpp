@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Combo box and list box events that come from the user only, and the message and error boxes.
+// Combo box and list box events from the user's mouse, keys and wheel, and the message and error
+// boxes as Qt shows them. What code does to the controls is in the shared control cases.
 #include "ComboBox.h"
+#include "ErrorBoxAdapter.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
@@ -44,7 +46,7 @@ class TestBoxes : public QObject {
     static ComboBox* threeItems(ComboBox* box)
     {
         for (const char* name : {"Greece", "China", "England"})
-            box->AddItem(QString::fromLatin1(name));
+            box->AddItem(name);
         return box;
     }
 
@@ -57,7 +59,7 @@ private slots:
     {
         ComboBox* box = show(threeItems(new ComboBox));
         QString textWhenChanged;
-        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->Text(); });
+        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
         QSignalSpy changed(box, &ComboBox::userChanged);
         box->showPopup();
         QAbstractItemView* view = box->view();
@@ -76,7 +78,7 @@ private slots:
         box->SelectItem(0);
         box->setFocus();
         QString textWhenChanged;
-        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->Text(); });
+        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
         QSignalSpy changed(box, &ComboBox::userChanged);
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->ItemIndex(), 1);
@@ -92,7 +94,7 @@ private slots:
         box->setFocus();
         QSignalSpy changed(box, &ComboBox::userChanged);
         QTest::keyClicks(box, QStringLiteral("Ab"));
-        QCOMPARE(box->Text(), QStringLiteral("Ab"));
+        QCOMPARE(box->currentText(), QStringLiteral("Ab"));
         QCOMPARE(changed.count(), 2);
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(changed.count(), 3);
@@ -110,7 +112,7 @@ private slots:
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, QStringLiteral("Chinax"));
         QCOMPARE(indexWhenChanged, (QList<int>{-1, -1, -1, -1, 1, -1}));
-        QCOMPARE(box->Text(), QStringLiteral("Chinax"));
+        QCOMPARE(box->currentText(), QStringLiteral("Chinax"));
         QCOMPARE(box->lineEdit()->cursorPosition(), 6);
         QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClick(box, Qt::Key_Right);
@@ -133,73 +135,7 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("Rome"));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->count(), 3);
-        QCOMPARE(box->ItemText(3), QString());
-    }
-
-    void comboCodeRaisesNoChange()
-    {
-        ComboBox* box = show(new ComboBox);
-        QSignalSpy changed(box, &ComboBox::userChanged);
-        box->AddItem(QStringLiteral("Greece"));
-        // The first item added must not select itself.
-        QCOMPARE(box->ItemIndex(), -1);
-        QCOMPARE(box->Text(), QString());
-        box->AddItem(QStringLiteral("China"));
-        box->SelectItem(1);
-        QCOMPARE(box->Text(), QStringLiteral("China"));
-        box->SelectItem(0);
-        box->SetText(QStringLiteral("typed by code"));
-        box->SelectItem(-1);
-        box->Clear();
-        QCOMPARE(changed.count(), 0);
-    }
-
-    void comboSelectItem_data()
-    {
-        QTest::addColumn<int>("item");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("first") << 0 << 0 << "Greece";
-        QTest::newRow("last") << 2 << 2 << "England";
-        QTest::newRow("one past the end") << 3 << -1 << "";
-        QTest::newRow("minus one") << -1 << -1 << "";
-    }
-
-    void comboSelectItem()
-    {
-        QFETCH(int, item);
-        QFETCH(int, index);
-        QFETCH(QString, text);
-        ComboBox box;
-        threeItems(&box);
-        box.SelectItem(1);
-        box.SelectItem(item);
-        QCOMPARE(box.ItemIndex(), index);
-        QCOMPARE(box.Text(), text);
-    }
-
-    void comboItemTextOutsideTheItems()
-    {
-        ComboBox box;
-        QCOMPARE(box.ItemText(0), QString());
-        QCOMPARE(box.ItemText(-1), QString());
-        threeItems(&box);
-        QCOMPARE(box.ItemText(2), QStringLiteral("England"));
-        QCOMPARE(box.ItemText(3), QString());
-    }
-
-    void comboClearEmptiesTheText()
-    {
-        ComboBox box;
-        threeItems(&box);
-        box.SelectItem(2);
-        box.Clear();
-        QCOMPARE(box.count(), 0);
-        QCOMPARE(box.ItemIndex(), -1);
-        QCOMPARE(box.Text(), QString());
-        box.SetText(QStringLiteral("left over"));
-        box.Clear();
-        QCOMPARE(box.Text(), QString());
+        QVERIFY(box->ItemText(3).empty());
     }
 
     void comboWheelWithoutFocusChangesNothing()
@@ -217,7 +153,7 @@ private slots:
             QApplication::sendEvent(box, &wheel);
         }
         QCOMPARE(box->ItemIndex(), 1);
-        QCOMPARE(box->Text(), QStringLiteral("China"));
+        QCOMPARE(box->currentText(), QStringLiteral("China"));
         QCOMPARE(changed.count(), 0);
     }
 
@@ -227,7 +163,7 @@ private slots:
     {
         auto* list = show(new ListBox);
         for (const char* name : {"Athens", "Sparta", "Corinth"})
-            list->AddRow(QString::fromLatin1(name));
+            list->AddRow(name);
         QSignalSpy clicked(list, &ListBox::userClicked);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         QCOMPARE(list->ItemIndex(), 1);
@@ -241,7 +177,7 @@ private slots:
     {
         auto* list = show(new ListBox);
         for (const char* name : {"Athens", "Sparta", "Corinth"})
-            list->AddRow(QString::fromLatin1(name));
+            list->AddRow(name);
         list->SelectRow(0);
         list->setFocus();
         QSignalSpy clicked(list, &ListBox::userClicked);
@@ -251,24 +187,6 @@ private slots:
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(list->ItemIndex(), 2);
         QCOMPARE(clicked.count(), 2);
-    }
-
-    void listCodeRaisesNoClick()
-    {
-        auto* list = show(new ListBox);
-        QSignalSpy clicked(list, &ListBox::userClicked);
-        list->SelectRow(0);
-        QCOMPARE(list->ItemIndex(), -1);  // nothing to select on an empty list
-        list->AddRow(QStringLiteral("Athens"));
-        QCOMPARE(list->ItemIndex(), -1);
-        list->AddRow(QStringLiteral("Sparta"));
-        list->SelectRow(1);
-        QCOMPARE(list->ItemIndex(), 1);
-        list->SelectRow(5);
-        list->Clear();
-        QCOMPARE(list->ItemIndex(), -1);
-        QCOMPARE(list->count(), 0);
-        QCOMPARE(clicked.count(), 0);
     }
 
     // ---- message and error boxes ----
@@ -315,7 +233,7 @@ private slots:
         QFETCH(QString, shown);
         ModalAnswerer answerer;
         answerer.expectBox();
-        ShowErrorBox(nullptr, message);
+        ErrorBoxAdapter(nullptr).ShowError(message.toStdString());
         QCOMPARE(answerer.unexpected, QStringList());
         QCOMPARE(answerer.boxes.size(), size_t(1));
         const SeenBox& box = answerer.boxes.front();
@@ -331,9 +249,10 @@ private slots:
         ModalAnswerer answerer;
         answerer.expectBox();
         QWidget parent;
+        ErrorBoxAdapter errors(&parent);
         bool before = false;
         bool after = false;
-        RunHandler(&parent, [&] {
+        RunHandler(errors, [&] {
             before = true;
             throw std::runtime_error("Cannot write game.SAV: No space left on device");
             after = true;
@@ -345,7 +264,7 @@ private slots:
 
         // The program goes on: the next handler runs, and without an error shows nothing.
         bool next = false;
-        RunHandler(&parent, [&] { next = true; });
+        RunHandler(errors, [&] { next = true; });
         QVERIFY(next);
         QCOMPARE(answerer.boxes.size(), size_t(1));
         QCOMPARE(answerer.unexpected, QStringList());

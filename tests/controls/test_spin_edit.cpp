@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The integer edit: reading, setting, stepping, leaving and typing, on a ranged edit like the turn
-// edit and on unranged ones like the city figures.
+// The integer edit as Qt delivers its events: key releases, leaving against activation and popups,
+// typing in the locale's number format, shortcuts and pasting. Its value rules on every toolkit are
+// in the shared control cases.
 #include "SpinEdit.h"
 
 #include <QApplication>
@@ -16,9 +17,7 @@
 #include <QWidget>
 
 #include <climits>
-#include <optional>
 
-Q_DECLARE_METATYPE(std::optional<int32_t>)
 
 namespace {
 
@@ -93,159 +92,18 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void reading_data()
+    // The release of Up or Down comes after its step; a click on a button raises no key event.
+    void steppingAndKeyReleases()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<std::optional<int32_t>>("value");  // nothing: the text reads as MinValue
-        const std::optional<int32_t> bad;
-        QTest::newRow("600 is not clamped") << "600" << std::optional<int32_t>(600);
-        QTest::newRow("minus") << "-5" << std::optional<int32_t>(-5);
-        QTest::newRow("plus") << "+7" << std::optional<int32_t>(7);
-        QTest::newRow("leading zeros") << "007" << std::optional<int32_t>(7);
-        QTest::newRow("leading blanks") << "  12" << std::optional<int32_t>(12);
-        QTest::newRow("trailing blank") << "12 " << bad;
-        QTest::newRow("empty") << "" << bad;
-        QTest::newRow("lone minus") << "-" << bad;
-        QTest::newRow("lone plus") << "+" << bad;
-        QTest::newRow("decimal point") << "1.5" << bad;
-        QTest::newRow("decimal comma") << "1,5" << bad;
-        QTest::newRow("letters") << "12ab" << bad;
-        QTest::newRow("int max") << "2147483647" << std::optional<int32_t>(INT32_MAX);
-        QTest::newRow("int max + 1") << "2147483648" << bad;
-        QTest::newRow("int min") << "-2147483648" << std::optional<int32_t>(INT32_MIN);
-        QTest::newRow("int min - 1") << "-2147483649" << bad;
-        QTest::newRow("many digits") << "99999999999999999999" << bad;
-        QTest::newRow("hex") << "$FF" << std::optional<int32_t>(255);
-        QTest::newRow("hex all ones") << "$ffffffff" << std::optional<int32_t>(-1);
-        QTest::newRow("hex top bit") << "$80000000" << std::optional<int32_t>(INT32_MIN);
-        QTest::newRow("hex 33 bits") << "$100000000" << bad;
-        QTest::newRow("dollar alone") << "$" << bad;
-        QTest::newRow("signed hex") << "-$1" << bad;
-        QTest::newRow("hex with blank inside") << "$ 1" << bad;
-    }
-
-    void reading()
-    {
-        QFETCH(QString, text);
-        QFETCH(std::optional<int32_t>, value);
-        for (Kind kind : {Kind::Turn, Kind::Figure, Kind::Signed}) {
-            SpinEdit edit;
-            const Range r = rangeOf(kind);
-            edit.SetRange(r.min, r.max);
-            edit.setText(text);
-            QCOMPARE(edit.Value(), value.value_or(r.min));
-            QCOMPARE(edit.text(), text);  // reading never rewrites the text
-        }
-    }
-
-    void setting_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<int>("value");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("turn above max") << Kind::Turn << 600 << "539";
-        QTest::newRow("turn below min") << Kind::Turn << -3 << "0";
-        QTest::newRow("turn in range") << Kind::Turn << 54 << "54";
-        QTest::newRow("figure large") << Kind::Figure << 123456789 << "123456789";
-        QTest::newRow("figure negative") << Kind::Figure << -5 << "-5";
-        QTest::newRow("figure int min") << Kind::Figure << INT32_MIN << "-2147483648";
-    }
-
-    void setting()
-    {
-        QFETCH(Kind, kind);
-        QFETCH(int, value);
-        QFETCH(QString, shown);
-        SpinEdit edit;
-        const Range r = rangeOf(kind);
-        edit.SetRange(r.min, r.max);
-        edit.SetValue(value);
-        QCOMPARE(edit.text(), shown);
-    }
-
-    void settingTheSameTextKeepsCaretAndSelection()
-    {
-        SpinEdit edit;
-        edit.SetRange(0, 539);
-        edit.setText(QStringLiteral("123"));
-        edit.setSelection(1, 2);
-        QSignalSpy changed(&edit, &QLineEdit::textChanged);
-        edit.SetValue(123);
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(edit.selectionStart(), 1);
-        QCOMPARE(edit.selectedText(), QStringLiteral("23"));
-    }
-
-    void steppingByButton_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("up");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("turn up at max") << Kind::Turn << "539" << true << "539";
-        QTest::newRow("turn down at min") << Kind::Turn << "0" << false << "0";
-        QTest::newRow("turn up on empty") << Kind::Turn << "" << true << "1";
-        QTest::newRow("turn up from 600") << Kind::Turn << "600" << true << "539";
-        QTest::newRow("turn down plain") << Kind::Turn << "100" << false << "99";
-        QTest::newRow("figure up wraps") << Kind::Figure << "2147483647" << true << "-2147483648";
-        QTest::newRow("figure down wraps") << Kind::Figure << "-2147483648" << false << "2147483647";
-        QTest::newRow("figure down below 0") << Kind::Figure << "0" << false << "-1";
-    }
-
-    void steppingByButton()
-    {
-        QFETCH(Kind, kind);
-        QFETCH(QString, text);
-        QFETCH(bool, up);
-        QFETCH(QString, shown);
-        SpinEdit* edit = makeEdit(kind, text);
-        QSignalSpy released(edit, &SpinEdit::keyReleased);
-        QTest::mouseClick(up ? edit->upButton() : edit->downButton(), Qt::LeftButton);
-        QCOMPARE(edit->text(), shown);
-        QCOMPARE(released.count(), 0);  // a button click is no key event
-    }
-
-    void steppingByKey_data() { steppingByButton_data(); }
-
-    void steppingByKey()
-    {
-        QFETCH(Kind, kind);
-        QFETCH(QString, text);
-        QFETCH(bool, up);
-        QFETCH(QString, shown);
-        SpinEdit* edit = makeEdit(kind, text);
-        QSignalSpy released(edit, &SpinEdit::keyReleased);
-        QTest::keyClick(edit, up ? Qt::Key_Up : Qt::Key_Down);
-        QCOMPARE(edit->text(), shown);
-        QCOMPARE(released.count(), 1);  // the release comes after the step
-    }
-
-    void leaving_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("turn above max") << Kind::Turn << "600" << "539";
-        QTest::newRow("turn below min") << Kind::Turn << "-5" << "0";
-        QTest::newRow("turn in range keeps its form") << Kind::Turn << "007" << "007";
-        QTest::newRow("turn empty") << Kind::Turn << "" << "";
-        QTest::newRow("turn lone minus") << Kind::Turn << "-" << "-";
-        QTest::newRow("turn beyond 32 bits") << Kind::Turn << "2147483648" << "2147483648";
-        QTest::newRow("figure large") << Kind::Figure << "2147483647" << "2147483647";
-        QTest::newRow("figure negative") << Kind::Figure << "-5" << "-5";
-        QTest::newRow("figure not a number") << Kind::Figure << "1.5" << "1.5";
-    }
-
-    void leaving()
-    {
-        QFETCH(Kind, kind);
-        QFETCH(QString, text);
-        QFETCH(QString, shown);
-        SpinEdit* edit = makeEdit(kind, text);
-        QVERIFY(edit->hasFocus());
-        QTest::keyClick(edit, Qt::Key_Tab);
-        QVERIFY(other_->hasFocus());
-        QCOMPARE(edit->text(), shown);
+        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("100"));
+        QStringList textsReleased;
+        connect(edit, &SpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
+        QTest::mouseClick(edit->upButton(), Qt::LeftButton);
+        QTest::mouseClick(edit->downButton(), Qt::LeftButton);
+        QTest::mouseClick(edit->downButton(), Qt::LeftButton);
+        QCOMPARE(textsReleased, QStringList{});
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(textsReleased, QStringList{QStringLiteral("100")});
     }
 
     void leavingIsForAnotherControlOnly_data()

@@ -2,11 +2,12 @@
 // Loads that meet a broken disk or a broken remembered-folder file, and savegames in folders whose
 // names are not plain ASCII: what the user sees, and that no document or byte is lost.
 #include "EditorUnderTest.h"
+#include "ErrorBoxAdapter.h"
 #include "FaultGames.h"
 
 #include "ListBox.h"
 #include "MessageBoxes.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -105,6 +106,7 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
 #endif
     if (qEnvironmentVariableIsSet(OutOfMemoryReport)) {
         EditorUnderTest w;
+        ErrorBoxAdapter errors(&w.window());
         const rlimit lim{mappedNow() + (rlim_t{64} << 20), RLIM_INFINITY};
         QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
         // Every byte of address space taken (untouched, so no memory), then a command fails for it.
@@ -114,7 +116,7 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
                 hoard.emplace_back(taken);
         }
         w.modals().expectBox();
-        RunHandler(&w.window(), [] { throw std::bad_alloc(); });
+        RunHandler(errors, [] { throw std::bad_alloc(); });
         hoard.clear();
         QFile out(qEnvironmentVariable(OutOfMemoryReport));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -196,7 +198,7 @@ void TestLoadFaults::rememberedFolderFileThatIsAFifo()
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
-    const QString ini = TfrmMain::SaveDirFile();
+    const QString ini = MainWindow::SaveDirFile();
     QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
     QVERIFY(mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
 
@@ -216,7 +218,7 @@ void TestLoadFaults::hugeRememberedFolderFileIsReadToItsFirstLineOnly()
     const QString path = folder + QStringLiteral("/game.SAV");
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
-    const QString ini = TfrmMain::SaveDirFile();
+    const QString ini = MainWindow::SaveDirFile();
     // The folder, then no line break for 6 GiB (sparse, so it costs no disk).
     writeText(ini, (folder + u'/').toUtf8());
     QFile file(ini);
@@ -268,7 +270,7 @@ void TestLoadFaults::rememberedFolderFileUnreadable()
     QVERIFY(w.loadFile(path));
 
     // Permission bits do not stop root; a folder in the file's place cannot be read by anyone.
-    const QString ini = TfrmMain::SaveDirFile();
+    const QString ini = MainWindow::SaveDirFile();
     QVERIFY(QFile::remove(ini));
     QVERIFY(QDir().mkdir(ini));
     w.modals().expectBox();
@@ -299,7 +301,7 @@ void TestLoadFaults::rememberedFolderFileOddButReadable()
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, game);
     EditorUnderTest w;
-    const QString ini = TfrmMain::SaveDirFile();
+    const QString ini = MainWindow::SaveDirFile();
     writeText(ini, content);
     QVERIFY(w.loadFile(path));
 
@@ -335,7 +337,7 @@ void TestLoadFaults::unusualFolderAndFileNames()
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QVERIFY(w.modals().boxes.empty());
     QCOMPARE(w.window().lblFileName->text(), path);
-    QCOMPARE(fileText(TfrmMain::SaveDirFile()), (folder + QStringLiteral("/\n")).toUtf8());
+    QCOMPARE(fileText(MainWindow::SaveDirFile()), (folder + QStringLiteral("/\n")).toUtf8());
 
     w.pressSave();
     QVERIFY(w.modals().boxes.empty());

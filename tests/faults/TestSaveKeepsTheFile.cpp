@@ -6,7 +6,7 @@
 #include "FailingCalls.h"
 #include "FaultGames.h"
 
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 

@@ -5,7 +5,7 @@
 #include "ImageBytes.h"
 
 #include "ComboBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "RecordScan.h"
@@ -43,7 +43,7 @@ int32_t mixedWord(int i)
 }
 
 // The 82 check boxes of the Advances page, ticked or not, by advance number (index 0 unused).
-std::vector<bool> ticksOf(const TfrmMain& w)
+std::vector<bool> ticksOf(const MainWindow& w)
 {
     std::vector<bool> ticked(AdvanceCount + 1, false);
     for (int i = 1; i <= AdvanceCount; ++i)
@@ -152,7 +152,7 @@ void TestAdvancesPage::updateWritesTheBoxIntoTheItemsBit()
     QFETCH(int32_t, word);
     QFETCH(int32_t, toggled);
     constexpr int advance = 17;
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     SaveBuilder save = advancesSave(33, [&](int i) { return i == advance ? word : mixedWord(i); });
     QVERIFY(e().load(save));
@@ -199,7 +199,7 @@ void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes()
     QFETCH(QList<int>, tickedBefore);
     QFETCH(bool, selectAll);
     QFETCH(QList<int>, untickedAfter);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     // Item 0's bit 1 set where ticked; every other player's bits set everywhere.
     QVERIFY(e().load(advancesSave(3, [&](int i) { return tickedBefore.contains(i) ? -1 : ~2; })));
@@ -222,7 +222,7 @@ void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes()
 
 void TestAdvancesPage::choosingAnotherPlayerDiscardsTicks()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     QVERIFY(e().load(advancesSave(3, [](int i) { return i == 5 ? 6 : 0; })));
     const std::vector<uint8_t> image = e().image();
 
@@ -253,7 +253,7 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
     QFETCH(QList<int>, slotsInFile);
     QFETCH(QList<int>, civs);
     QFETCH(int, listed);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     // Advance 10 + b holds bit b alone, for b = 0 to 4; advance 40 holds every slot's own bit.
     constexpr int firstProbe = 10;
@@ -291,7 +291,7 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
 
 void TestAdvancesPage::onlyBarbariansGiveBitZero()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     SaveBuilder save(4096);
     save.advCount(0).player(PlayersAt, 0, 0).player(PlayersAt + PlayerSpacing, 4, CivNotInPlay);
     save.advance(1, 1).advance(2, 2);
@@ -331,7 +331,7 @@ void TestAdvancesPage::advanceWordsFollowTheCount()
     QFETCH(int, fileSize);
     QFETCH(int, firstWordAt);
     QFETCH(int, lastWordAt);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     SaveBuilder save(static_cast<size_t>(fileSize));
     save.int32(AdvCountOffset, count).player(PlayersAt, 1, 1);
@@ -367,7 +367,7 @@ void TestAdvancesPage::tableOutsideTheFileIsNeitherShownNorWritten()
 {
     QFETCH(int32_t, count);
     QFETCH(int, fileSize);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     // A longer file first, all of its words set, leaves stale set bytes behind the short file.
     SaveBuilder stale(16384, 0xFF);
@@ -392,7 +392,7 @@ void TestAdvancesPage::updateBeforeAnyLoadWritesBitZeroSilently()
 {
     // No item selected, so bit 0; AdvBase 0, so the words lie at 4 to 331 of the empty image, where
     // no save can ever take them. No message.
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     std::vector<uint8_t> expected = e().image();
     e().toggle(w.cb[1]);
     e().toggle(w.cb[82]);

@@ -7,7 +7,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
@@ -26,23 +26,23 @@ namespace {
 // in a CityFixture. The offsets are the savegame's own; they are written out here on purpose.
 struct Figure {
     const char* name;
-    SpinEdit* TfrmMain::*edit;
+    SpinEdit* MainWindow::*edit;
     int offset;
     int32_t CityFixture::*value;
 };
 const Figure Figures[] = {
-    {"culture", &TfrmMain::seCulture, -148, &CityFixture::culture},
-    {"food total", &TfrmMain::seFoodTotal, -16, &CityFixture::foodTotal},
-    {"production total", &TfrmMain::seProductTotal, -12, &CityFixture::productTotal},
-    {"commerce total", &TfrmMain::seCommTotal, -8, &CityFixture::commTotal},
-    {"food use", &TfrmMain::seFoodUse, 108, &CityFixture::foodUse},
-    {"production waste", &TfrmMain::seProductWaste, 112, &CityFixture::productWaste},
-    {"corruption", &TfrmMain::seCorrupt, 116, &CityFixture::corrupt},
-    {"food store", &TfrmMain::seFoodStore, 120, &CityFixture::foodStore},
-    {"production efficiency", &TfrmMain::seProductEff, 124, &CityFixture::productEff},
-    {"happiness", &TfrmMain::seCommHappy, 132, &CityFixture::happy},
-    {"research", &TfrmMain::seCommResearch, 136, &CityFixture::research},
-    {"income", &TfrmMain::seCommIncome, 140, &CityFixture::income},
+    {"culture", &MainWindow::seCulture, -148, &CityFixture::culture},
+    {"food total", &MainWindow::seFoodTotal, -16, &CityFixture::foodTotal},
+    {"production total", &MainWindow::seProductTotal, -12, &CityFixture::productTotal},
+    {"commerce total", &MainWindow::seCommTotal, -8, &CityFixture::commTotal},
+    {"food use", &MainWindow::seFoodUse, 108, &CityFixture::foodUse},
+    {"production waste", &MainWindow::seProductWaste, 112, &CityFixture::productWaste},
+    {"corruption", &MainWindow::seCorrupt, 116, &CityFixture::corrupt},
+    {"food store", &MainWindow::seFoodStore, 120, &CityFixture::foodStore},
+    {"production efficiency", &MainWindow::seProductEff, 124, &CityFixture::productEff},
+    {"happiness", &MainWindow::seCommHappy, 132, &CityFixture::happy},
+    {"research", &MainWindow::seCommResearch, 136, &CityFixture::research},
+    {"income", &MainWindow::seCommIncome, 140, &CityFixture::income},
 };
 constexpr int OwnerOffset = -360;
 constexpr int UntouchedOffset = 128;
@@ -93,7 +93,7 @@ QStringList rowsOf(const ListBox* list)
     return rows;
 }
 
-QStringList panelTexts(TfrmMain& w)
+QStringList panelTexts(MainWindow& w)
 {
     QStringList texts;
     for (const Figure& f : Figures)
@@ -146,17 +146,17 @@ private slots:
 
 void TestCitiesPage::firstFillShowsTheFirstPlayersCities()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Gamma", "Alpha"}));
     QCOMPARE(w.lbCities->ItemIndex(), 0);
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[0]));
-    QCOMPARE(w.cbPlayer2->Text(), QStringLiteral("Rome"));
+    QCOMPARE(w.cbPlayer2->currentText(), QStringLiteral("Rome"));
     QCOMPARE(w.cbPlayer2->ItemIndex(), -1);
     QCOMPARE(w.cbPlayer3->ItemIndex(), 0);
-    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Rome"));
+    QCOMPARE(w.cbPlayer3->currentText(), QStringLiteral("Rome"));
 }
 
 void TestCitiesPage::pickingAnOwnerListsItsCities_data()
@@ -177,7 +177,7 @@ void TestCitiesPage::pickingAnOwnerListsItsCities()
     QFETCH(QStringList, rows);
     QFETCH(int, shownCity);
     QFETCH(QString, owner);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -185,7 +185,7 @@ void TestCitiesPage::pickingAnOwnerListsItsCities()
     QCOMPARE(rowsOf(w.lbCities), rows);
     QCOMPARE(w.lbCities->ItemIndex(), shownCity < 0 ? -1 : 0);
     QCOMPARE(panelTexts(w), shownCity < 0 ? EmptyPanel : figureTexts(realm.cities[shownCity]));
-    QCOMPARE(w.cbPlayer3->Text(), owner);
+    QCOMPARE(w.cbPlayer3->currentText(), owner);
     QCOMPARE(w.cbPlayer3->ItemIndex(), shownCity < 0 ? -1 : realm.cities[shownCity].owner - 1);
 
     // Storing what is shown, or nothing when no row is selected, changes no byte.
@@ -208,7 +208,7 @@ void TestCitiesPage::clickingARowShowsItsCity()
 {
     QFETCH(int, row);
     QFETCH(int, city);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -216,7 +216,7 @@ void TestCitiesPage::clickingARowShowsItsCity()
     e().clickRow(w.lbCities, row);
     QCOMPARE(w.lbCities->ItemIndex(), row);
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[city]));
-    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Rome"));
+    QCOMPARE(w.cbPlayer3->currentText(), QStringLiteral("Rome"));
 
     const std::vector<uint8_t> image = e().image();
     e().click(w.btnSetCityInfo);
@@ -234,7 +234,7 @@ void TestCitiesPage::eachEditWritesItsOwnField()
 {
     QFETCH(int, figure);
     const Figure& f = Figures[figure];
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
     e().clickRow(w.lbCities, 1);  // Gamma, city 2
@@ -251,7 +251,7 @@ void TestCitiesPage::eachEditWritesItsOwnField()
 
 void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
     e().clickRow(w.lbCities, 1);  // Gamma, city 2
@@ -278,7 +278,7 @@ void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 
 void TestCitiesPage::cultureMinusOneIsStoredAndShownAgain()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -305,7 +305,7 @@ void TestCitiesPage::textThatIsNoNumberStoresZero_data()
 void TestCitiesPage::textThatIsNoNumberStoresZero()
 {
     QFETCH(QString, text);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
     const int64_t tag = Realm::tagOf(0);
@@ -337,7 +337,7 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 {
     QFETCH(QList<int32_t>, parts);
     QFETCH(QList<int32_t>, totals);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
     const std::vector<uint8_t> image = e().image();
@@ -364,7 +364,7 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 
 void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -375,7 +375,7 @@ void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 
     e().clickRow(w.lbCities, 1);
     e().clickRow(w.lbCities, 0);
-    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
+    QCOMPARE(w.cbPlayer3->currentText(), QStringLiteral("Egypt"));
     e().pick(w.cbPlayer2, 1);
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Beta", "Delta"}));
 
@@ -386,12 +386,12 @@ void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
     e().pick(w.cbPlayer2, 1);
     QCOMPARE(rowsOf(w.lbCities), (QStringList{"Alpha", "Beta", "Delta"}));
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[0]));
-    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
+    QCOMPARE(w.cbPlayer3->currentText(), QStringLiteral("Egypt"));
 }
 
 void TestCitiesPage::noSelectedOwnerListsOwnerZero()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -402,7 +402,7 @@ void TestCitiesPage::noSelectedOwnerListsOwnerZero()
     QCOMPARE(rowsOf(w.lbCities), QStringList{"Wild"});
     QCOMPARE(panelTexts(w), figureTexts(realm.cities[3]));
     QCOMPARE(w.cbPlayer3->ItemIndex(), -1);
-    QCOMPARE(w.cbPlayer3->Text(), QString());
+    QCOMPARE(w.cbPlayer3->currentText(), QString());
 
     // An owner box without a selection writes owner 0, which is what the byte holds.
     const std::vector<uint8_t> image = e().image();
@@ -412,7 +412,7 @@ void TestCitiesPage::noSelectedOwnerListsOwnerZero()
 
 void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     SaveBuilder save(4096);
     save.player(PlayersAt, 0, 0);
     save.city(FirstCityAt, cityFixture(0, 1, "Alpha"));
@@ -422,14 +422,14 @@ void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 
     QCOMPARE(w.cbPlayer->count(), 0);
     QCOMPARE(w.cbPlayer2->count(), 0);
-    QCOMPARE(w.cbPlayer2->Text(), QString());
+    QCOMPARE(w.cbPlayer2->currentText(), QString());
     QCOMPARE(rowsOf(w.lbCities), QStringList{"Wild"});
     QCOMPARE(panelTexts(w), figureTexts(wild));
 }
 
 void TestCitiesPage::savegameWithoutCitiesEmptiesListAndPanel()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
     Realm realm;
     QVERIFY(e().load(realm.save));
     QCOMPARE(w.lbCities->count(), 3);
@@ -440,7 +440,7 @@ void TestCitiesPage::savegameWithoutCitiesEmptiesListAndPanel()
     QCOMPARE(w.lbCities->count(), 0);
     QCOMPARE(panelTexts(w), EmptyPanel);
     QCOMPARE(w.cbPlayer3->ItemIndex(), -1);
-    QCOMPARE(w.cbPlayer3->Text(), QString());
+    QCOMPARE(w.cbPlayer3->currentText(), QString());
 
     const std::vector<uint8_t> image = e().image();
     e().click(w.btnSetCityInfo);
@@ -464,7 +464,7 @@ void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
 {
     QFETCH(int, tag);
     QFETCH(QStringList, rows);
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     // A longer file first leaves its bytes behind the short one's end.
     SaveBuilder stale(8192, 0x11);

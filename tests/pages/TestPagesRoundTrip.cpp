@@ -5,7 +5,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
@@ -23,7 +23,7 @@ private slots:
 
 void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
 {
-    TfrmMain& w = e().window();
+    MainWindow& w = e().window();
 
     // Every byte that nothing was planted at is 0x33, so a stray write of zeros shows too.
     SaveBuilder save(8192, 0x33);
@@ -69,7 +69,7 @@ void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
     QCOMPARE(w.lbCities->item(0)->text(), QStringLiteral("Alpha"));
     QCOMPARE(w.seCulture->text(), QStringLiteral("-2"));
     QCOMPARE(w.seCommIncome->text(), QStringLiteral("34"));
-    QCOMPARE(w.cbPlayer3->Text(), QStringLiteral("Egypt"));
+    QCOMPARE(w.cbPlayer3->currentText(), QStringLiteral("Egypt"));
     QCOMPARE(e().modals().takeBoxTexts(), QStringList());
 }
 

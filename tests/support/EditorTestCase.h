@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class TfrmMain;
+class MainWindow;
 
 // The base of a Qt Test class whose every test function drives an editor of its own: a fresh one
 // before each function, and after it the check that each modal widget that came was expected and
@@ -17,7 +17,7 @@ class EditorTestCase : public QObject {
 
 protected:
     EditorUnderTest& e() { return *editor_; }
-    TfrmMain& w() { return editor_->window(); }
+    MainWindow& w() { return editor_->window(); }
 
 protected slots:
     void init();

@@ -3,7 +3,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -31,7 +31,7 @@ EditorUnderTest::EditorUnderTest()
     // left off on purpose: it would put every test's file into one shared folder.
     qputenv(ConfigVariable, QFile::encodeName(config_.path()));
     document_ = std::make_unique<SaveDocument>();
-    window_ = std::make_unique<TfrmMain>(*document_);
+    window_ = std::make_unique<MainWindow>(*document_);
     window_->show();
     if (!QTest::qWaitForWindowActive(window_.get()))
         qWarning("the editor window did not become active");
@@ -49,7 +49,7 @@ EditorUnderTest::~EditorUnderTest()
 
 QString EditorUnderTest::saveDirFile()
 {
-    return TfrmMain::SaveDirFile();
+    return MainWindow::SaveDirFile();
 }
 
 bool EditorUnderTest::load(const SaveBuilder& save, const QString& name)

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct SaveDocument;
-class TfrmMain;
+class MainWindow;
 class SaveBuilder;
 class ComboBox;
 class ListBox;
@@ -30,7 +30,7 @@ public:
     EditorUnderTest();
     ~EditorUnderTest();
 
-    TfrmMain& window() { return *window_; }
+    MainWindow& window() { return *window_; }
     SaveDocument& document() { return *document_; }
     ModalAnswerer& modals() { return modals_; }
     QString games() const { return games_.path(); }  // the test's own savegame folder
@@ -64,5 +64,5 @@ private:
     QTemporaryDir games_;
     ModalAnswerer modals_;
     std::unique_ptr<SaveDocument> document_;
-    std::unique_ptr<TfrmMain> window_;
+    std::unique_ptr<MainWindow> window_;
 };

@@ -6,6 +6,7 @@
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
@@ -59,7 +60,7 @@ QStringList items(const ComboBox* box)
 {
     QStringList texts;
     for (int i = 0; i < box->count(); ++i)
-        texts << box->ItemText(i);
+        texts << box->itemText(i);
     return texts;
 }
 
@@ -78,7 +79,7 @@ struct Shown {
 
     static Shown of(EditorUnderTest& e)
     {
-        TfrmMain& w = e.window();
+        MainWindow& w = e.window();
         return {w.lblFilesize->text(), w.lblFileName->text(), w.seTurn->text(), w.edtDate->text(),
                 rows(w.lbCiv), items(w.cbPlayer), e.document().CurTurn, e.document().CurYear,
                 e.document().LoadedFile};
@@ -314,7 +315,7 @@ private slots:
             std::string message = "saved";
             int code = 0;
             try {
-                w().btnSaveClick();
+                w().handlers().btnSaveClick();
             } catch (const std::exception& error) {
                 message = error.what();
                 code = 1;

@@ -5,7 +5,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -56,7 +56,7 @@ private slots:
         for (const ComboBox* box : {w().cbPlayer, w().cbPlayer2, w().cbPlayer3}) {
             QCOMPARE(box->count(), int(players.size()));
             for (int item = 0; item < box->count(); ++item)
-                QCOMPARE(box->ItemText(item), players[item]);  // item k: the (k + 1)-th listed non-barbarian
+                QCOMPARE(box->itemText(item), players[item]);  // item k: the (k + 1)-th listed non-barbarian
         }
 
         // Every record was scanned: each slot holds its last record, far past the listed ones.

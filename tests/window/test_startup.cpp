@@ -4,7 +4,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
@@ -33,7 +33,7 @@ class TestStartup : public EditorTestCase {
     // Every control a row of a table may name, and the four pages as "page 0" to "page 3".
     void nameControls()
     {
-        TfrmMain& f = w();
+        MainWindow& f = w();
         byName_.clear();
         const std::pair<const char*, QWidget*> named[] = {
             {"window", f.client}, {"btnLoad", f.btnLoad}, {"btnSave", f.btnSave},
@@ -130,7 +130,7 @@ private slots:
 
     void startUpContents()
     {
-        TfrmMain& f = w();
+        MainWindow& f = w();
         QCOMPARE(f.lblFilesize->text(), QStringLiteral("File Size in bytes:"));
         QCOMPARE(f.lblFileName->text(), QStringLiteral("File Name: "));
         QCOMPARE(f.lblTurn->text(), QStringLiteral("Turns (0..539)"));
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(f.lbCities->count(), 0);
         for (ComboBox* box : {f.cbPlayer, f.cbPlayer2, f.cbPlayer3}) {
             QCOMPARE(box->count(), 0);
-            QCOMPARE(box->Text(), QString());
+            QCOMPARE(box->currentText(), QString());
             QCOMPARE(box->ItemIndex(), -1);
         }
         for (int i = 1; i <= 82; ++i)

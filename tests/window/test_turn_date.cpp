@@ -3,7 +3,7 @@
 #include "EditorTestCase.h"
 
 #include "Calendar.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"

@@ -6,7 +6,7 @@
 
 #include "ComboBox.h"
 #include "ListBox.h"
-#include "Main.h"
+#include "MainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SpinEdit.h"
@@ -106,13 +106,13 @@ private slots:
         QFETCH(int, owner);
         loadTwoCities();
         if (typed == QStringLiteral("#1"))
-            typed = w().cbPlayer3->ItemText(1);
+            typed = w().cbPlayer3->itemText(1);
         else if (typed == QStringLiteral("#1 lower"))
-            typed = w().cbPlayer3->ItemText(1).toLower();
+            typed = w().cbPlayer3->itemText(1).toLower();
         e().pick(w().cbPlayer3, 0);
         QCOMPARE(w().cbPlayer3->ItemIndex(), 0);
         e().type(w().cbPlayer3->lineEdit(), typed);
-        QCOMPARE(w().cbPlayer3->Text(), typed);
+        QCOMPARE(w().cbPlayer3->currentText(), typed);
         e().click(w().btnSetCityInfo);
         QCOMPARE(int(e().image().at(FirstCity + OwnerField)), owner);
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Builds the window's controls: places and sizes in pixels at 96 dpi, captions, tab order.
-#include "AdvanceCaptions.h"
-#include "Main.h"
+#include "MainWindow.h"
 
+#include "AdvanceCaptions.h"
+#include "Calendar.h"
+#include "CityFigures.h"
 #include "ComboBox.h"
 #include "ListBox.h"
 #include "NotebookStyle.h"
@@ -10,6 +12,7 @@
 #include "ScrollClient.h"
 #include "SpinEdit.h"
 #include "TextControl.h"
+#include "Version.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,6 +23,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <string_view>
 
 namespace {
 
@@ -38,12 +43,12 @@ QPushButton* button(QWidget* parent, const char* caption, int x, int y, int widt
     return place(new PushButton(QString::fromLatin1(caption), parent), x, y, width, 25);
 }
 
-QLabel* label(QWidget* parent, const char* caption, int x, int y)
+QLabel* label(QWidget* parent, std::string_view caption, int x, int y)
 {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);  // a file named "<b>x.SAV" shows as just that
     l->move(x, y);
-    SetCaption(l, QString::fromLatin1(caption));
+    SetCaption(l, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
     return l;
 }
 
@@ -70,9 +75,9 @@ QFont controlFont()
 
 } // namespace
 
-void TfrmMain::buildWindow()
+void MainWindow::buildWindow()
 {
-    setWindowTitle(QStringLiteral("Quorvane Savegame Editor Beta v0.32"));
+    setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
     setFont(controlFont());
 
     scroller = new QScrollArea(this);
@@ -125,16 +130,16 @@ void TfrmMain::buildWindow()
     name(TabbedNotebook1->tabBar(), QStringLiteral("Pages"));
 }
 
-void TfrmMain::buildTopBand()
+void MainWindow::buildTopBand()
 {
     btnLoad = button(client, "&Load Savegame", 8, 8, 97);
     btnSave = button(client, "&Save Savegame", 120, 8, 97);
     lblFilesize = label(client, "File Size in bytes:", 8, 40);
     lblFileName = label(client, "File Name: ", 8, 64);
-    lblTurn = label(client, "Turns (0..539)", 256, 8);
+    lblTurn = label(client, TurnCaption(), 256, 8);
     seTurn = figureEdit(client, 336, 8, 73);
     lblTurn->setBuddy(seTurn);
-    seTurn->SetRange(0, 539);
+    seTurn->SetRange(MinTurn, MaxTurn);
     btnResetDate = button(client, "&Reset Date", 424, 8, 75);
     lblDate = label(client, "Date", 256, 40);
     edtDate = place(new QLineEdit(QStringLiteral("4000 B.C."), client), 336, 40, 73, 21);
@@ -150,12 +155,12 @@ void TfrmMain::buildTopBand()
     lblURL = label(client, "Home: the project's source repository", 512, 56);
 }
 
-void TfrmMain::buildCivilizationsPage(QWidget* page)
+void MainWindow::buildCivilizationsPage(QWidget* page)
 {
     lbCiv = place(new ListBox(page), 8, 8, 153, 265);
 }
 
-void TfrmMain::buildAdvancesPage(QWidget* page)
+void MainWindow::buildAdvancesPage(QWidget* page)
 {
     cbPlayer = playerBox(page, 8, 16);
     btnUpdateAdv = button(page, "Update Advances", 168, 16, 97);
@@ -175,7 +180,7 @@ void TfrmMain::buildAdvancesPage(QWidget* page)
     }
 }
 
-void TfrmMain::buildCitiesPage(QWidget* page)
+void MainWindow::buildCitiesPage(QWidget* page)
 {
     cbPlayer2 = playerBox(page, 8, 8);
     Label2 = label(page, "Cities", 16, 40);
@@ -192,33 +197,33 @@ void TfrmMain::buildCitiesPage(QWidget* page)
 
     struct Row {
         QLabel** label;
-        const char* caption;
+        CityFigureIndex figure;  // its caption
         int lx, ly;
         SpinEdit** edit;
         int ex, ey, width;
     };
     const Row rows[] = {
-        {&lblCulture, "Culture:", 8, 64, &seCulture, 48, 64, 145},
-        {&lblFoodUse, "Food (Use) :", 10, 111, &seFoodUse, 80, 104, 57},
-        {&lblFoodStore, "Food (Store) :", 10, 143, &seFoodStore, 80, 136, 57},
-        {&lblFoodTotal, "Food (Total) :", 10, 239, &seFoodTotal, 80, 232, 57},
-        {&lblProductWaste, "Production (Waste) :", 144, 112, &seProductWaste, 240, 104, 57},
-        {&lblProductEff, "Production (Eff) :", 144, 144, &seProductEff, 240, 136, 57},
-        {&lblProductTotal, "Production (Total) :", 144, 240, &seProductTotal, 240, 232, 57},
-        {&lblCorrupt, "Corruption:", 304, 112, &seCorrupt, 400, 104, 89},
-        {&lblCommHappy, "Happiness :", 304, 144, &seCommHappy, 400, 136, 89},
-        {&Label1, "Research:", 304, 176, &seCommResearch, 400, 168, 89},
-        {&Label3, "Income:", 304, 208, &seCommIncome, 400, 200, 89},
-        {&lblCommTotal, "Commerce (Total) :", 304, 240, &seCommTotal, 400, 232, 89},
+        {&lblCulture, FigCulture, 8, 64, &seCulture, 48, 64, 145},
+        {&lblFoodUse, FigFoodUse, 10, 111, &seFoodUse, 80, 104, 57},
+        {&lblFoodStore, FigFoodStore, 10, 143, &seFoodStore, 80, 136, 57},
+        {&lblFoodTotal, FigFoodTotal, 10, 239, &seFoodTotal, 80, 232, 57},
+        {&lblProductWaste, FigProductWaste, 144, 112, &seProductWaste, 240, 104, 57},
+        {&lblProductEff, FigProductEff, 144, 144, &seProductEff, 240, 136, 57},
+        {&lblProductTotal, FigProductTotal, 144, 240, &seProductTotal, 240, 232, 57},
+        {&lblCorrupt, FigCorrupt, 304, 112, &seCorrupt, 400, 104, 89},
+        {&lblCommHappy, FigCommHappy, 304, 144, &seCommHappy, 400, 136, 89},
+        {&Label1, FigCommResearch, 304, 176, &seCommResearch, 400, 168, 89},
+        {&Label3, FigCommIncome, 304, 208, &seCommIncome, 400, 200, 89},
+        {&lblCommTotal, FigCommTotal, 304, 240, &seCommTotal, 400, 232, 89},
     };
     for (const Row& row : rows) {
-        *row.label = label(g, row.caption, row.lx, row.ly);
+        *row.label = label(g, CityFigures[row.figure].label, row.lx, row.ly);
         *row.edit = figureEdit(g, row.ex, row.ey, row.width);
         (*row.label)->setBuddy(*row.edit);
     }
 }
 
-void TfrmMain::setTabOrder()
+void MainWindow::setTabOrder()
 {
     std::vector<QWidget*> chain{btnLoad, btnSave, TabbedNotebook1->tabBar(), lbCiv};
     for (const QGroupBox* group : {gbAncient, gbMiddle, gbIndustrial, gbModern})
