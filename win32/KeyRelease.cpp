@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "KeyRelease.h"
 
-bool KeyReleaseCounts(int /*virtualKey*/, bool pressedInEdit)
+bool KeyReleaseCounts(int /*virtualKey*/, bool pressedInWindow)
 {
-    // Whatever the key and the modifiers.
-    return pressedInEdit;
+    return pressedInWindow;
 }

@@ -3,6 +3,7 @@
 // which the controls are made), and the messages that become the twelve events.
 #include "Win32MainWindow.h"
 #include "AdvanceCaptions.h"
+#include "Version.h"
 #include "WideText.h"
 
 #include <commctrl.h>
@@ -14,7 +15,6 @@ namespace {
 
 const wchar_t* const WindowClass = L"QuorvaneEditorWindow";
 const wchar_t* const PaneClass = L"QuorvaneEditorPane";
-const wchar_t* const Caption = L"Quorvane Savegame Editor Beta v0.32";
 
 // At 96 dpi: the outer size of the window, and the client area the layout was drawn for.
 constexpr SIZE OuterSize{729, 586};
@@ -87,7 +87,7 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
 {
     registerClasses();
     silver_ = CreateSolidBrush(Silver);
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, Caption,
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideText::Widen(WindowCaption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, OuterSize.cx, OuterSize.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
@@ -210,7 +210,7 @@ void Win32MainWindow::buildTopBand()
             if (events_.seTurnKeyUp)
                 events_.seTurnKeyUp(key, shift);
         });
-    });
+    }, &keyPresses_);
     lblDate = label(client_, L"Date", 256, 40);
     edtDate = std::make_unique<Win32Edit>(make(WC_EDITW, L"4000 B.C.", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                                                client_, rect(336, 40, 73, EditHeight)));
@@ -510,20 +510,21 @@ void Win32MainWindow::Show(int showCommand)
     UpdateWindow(window_);
 }
 
-bool Win32MainWindow::TranslateDialogMessage(MSG& message)
+void Win32MainWindow::Deliver(MSG& message)
 {
-    return IsWindow(window_) && IsDialogMessageW(window_, &message);
+    keyPresses_.Saw(message);
+    if (!IsWindow(window_) || !IsDialogMessageW(window_, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    keyPresses_.Delivered(message);
 }
 
 int Win32MainWindow::RunMessageLoop()
 {
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!TranslateDialogMessage(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        Deliver(message);
     return static_cast<int>(message.wParam);
 }
 

@@ -10,6 +10,7 @@
 #include "Win32MessageBox.h"
 #include "Win32OpenDialog.h"
 #include "Win32SpinEdit.h"
+#include "WindowKeyPresses.h"
 
 #include <windows.h>
 
@@ -46,8 +47,8 @@ public:
     void Show(int showCommand);
     // Runs the message loop with the dialog keyboard until the loop is told to quit.
     [[nodiscard]] int RunMessageLoop();
-    // The dialog keyboard for one message of the thread's loop: true when it was handled.
-    bool TranslateDialogMessage(MSG& message);
+    // Delivers one message of the thread's loop, through the dialog keyboard.
+    void Deliver(MSG& message);
 
     [[nodiscard]] HWND Window() const { return window_; }
     [[nodiscard]] int Dpi() const { return dpi_; }
@@ -129,6 +130,7 @@ private:
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::vector<HWND> pushButtons_;
     Events events_;
+    WindowKeyPresses keyPresses_;
     Win32MessageBox boxes_;
     Win32OpenDialog openDialog_;
 };

@@ -3,6 +3,7 @@
 #include "KeyRelease.h"
 #include "SpinEditRules.h"
 #include "WideText.h"
+#include "WindowKeyPresses.h"
 
 #include <commctrl.h>
 
@@ -106,11 +107,7 @@ LRESULT Win32SpinEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_SYSKEYDOWN:
-        pressed_.set(wParam & 0xFF);
-        break;
     case WM_KEYDOWN:
-        pressed_.set(wParam & 0xFF);
         if (wParam == VK_UP || wParam == VK_DOWN) {
             StepBy(wParam == VK_UP ? 1 : -1);
             return 0;
@@ -119,9 +116,8 @@ LRESULT Win32SpinEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         const LRESULT result = DefSubclassProc(edit_, message, wParam, lParam);
-        const bool pressedHere = pressed_.test(wParam & 0xFF);
-        pressed_.reset(wParam & 0xFF);
-        if (keyUp_ && KeyReleaseCounts(static_cast<int>(wParam), pressedHere))
+        const bool pressedInWindow = !presses_ || presses_->Pressed(wParam);
+        if (keyUp_ && KeyReleaseCounts(static_cast<int>(wParam), pressedInWindow))
             keyUp_(static_cast<int>(wParam), shiftState());
         return result;
     }

@@ -5,8 +5,9 @@
 
 #include <windows.h>
 
-#include <bitset>
 #include <functional>
+
+class WindowKeyPresses;
 
 // The integer spin edit: an EDIT whose typing, arrow keys and leaving follow SpinEditRules, and an
 // up-down control beside it that only reports its clicks (its own number handling would clamp and
@@ -25,7 +26,12 @@ public:
     [[nodiscard]] std::string Text() const override;
     void SetText(const std::string& text) override;
 
-    void SetKeyUpHandler(KeyUpHandler handler) { keyUp_ = std::move(handler); }
+    // presses: the window's keys, to tell a release of a key pressed outside it.
+    void SetKeyUpHandler(KeyUpHandler handler, const WindowKeyPresses* presses)
+    {
+        keyUp_ = std::move(handler);
+        presses_ = presses;
+    }
     // The up-down's UDN_DELTAPOS: steps by one in the direction clicked. The up-down must not move
     // its own position, so the caller returns TRUE.
     void UpDownClicked(int delta);
@@ -46,6 +52,6 @@ private:
     HWND upDown_;
     char32_t decimalSeparator_;
     KeyUpHandler keyUp_;
-    std::bitset<256> pressed_;  // virtual keys that went down in the edit and are not up yet
+    const WindowKeyPresses* presses_ = nullptr;
     int refused_ = 0;
 };

@@ -18,12 +18,8 @@ namespace {
 void pump(Win32MainWindow& window)
 {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (!window.TranslateDialogMessage(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        window.Deliver(message);
 }
 
 // Presses and releases a key on the control with the focus, as the keyboard would.
@@ -362,8 +358,8 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
     EXPECT_EQ(window->seTurn->Text(), "539");
     press(*window, VK_UP);
     EXPECT_EQ(window->seTurn->Text(), "539");
-    // Every release of a key pressed in the edit runs the handler, after the key's own effect; a
-    // release without its press there (the Enter that closed a box over the window) does not.
+    // Every release runs the handler, after the key's own effect; a release whose press the window
+    // never saw (the Enter that closed a box over it) does not.
     EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 38", "seTurnKeyUp 38"}));
     ran.clear();
     PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 1 | (LPARAM{3} << 30));
@@ -371,6 +367,14 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
     EXPECT_TRUE(ran.empty());
     press(*window, VK_SHIFT);
     EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 16"}));
+    // Tab pressed in the page's last control goes up in the turn edit, where it moved the focus.
+    ran.clear();
+    focus(window->lbCiv->Window());
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    pump(*window);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1 | (LPARAM{3} << 30));
+    pump(*window);
+    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 9"}));
 
     // The up-down's buttons step without a key event; the figure edits wrap in 32 bits.
     window->ChoosePage(2);
