@@ -35,3 +35,11 @@ start_editor() {
   wait_for 50 focused_is "$main_window" || fail "the editor window did not take the focus"
   sleep 0.3
 }
+
+# The remembered-folder file, and the one line it holds for a folder.
+remembered_folder_file() {
+  printf '%s' "$appdata/quorvane-editor/savedir.ini"
+}
+remembered_folder_line() {
+  printf '%s\\' "$(dialog_path "$1")"
+}
