@@ -171,16 +171,21 @@ std::unique_ptr<Win32SpinEdit> Win32MainWindow::spinEdit(HWND parent, int x, int
     return spin;
 }
 
+template <typename Control>
+void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler)
+{
+    if (handler)
+        gate.SetHandler([this, handler] { run(*handler); });
+    commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
+}
+
 std::unique_ptr<Win32ComboBox> Win32MainWindow::comboBox(HWND parent, int x, int y, std::function<void()>* handler)
 {
     // The window's height is the field's and the open list's together.
     HWND c = make(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, parent,
                   rect(x, y, ComboWidth, ComboHeight), Kind::Combo);
     auto box = std::make_unique<Win32ComboBox>(c);
-    Win32ComboBox* raw = box.get();
-    if (handler)
-        raw->Change().SetHandler([this, handler] { run(*handler); });
-    commands_[static_cast<WORD>(GetDlgCtrlID(c))] = [raw](WORD code) { raw->Notified(code); };
+    bindEvents(*box, box->Change(), handler);
     return box;
 }
 
@@ -189,10 +194,7 @@ std::unique_ptr<Win32ListBox> Win32MainWindow::listBox(HWND parent, RECT at, std
     HWND l = make(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
                   parent, at, Kind::List);
     auto list = std::make_unique<Win32ListBox>(l);
-    Win32ListBox* raw = list.get();
-    if (handler)
-        raw->Click().SetHandler([this, handler] { run(*handler); });
-    commands_[static_cast<WORD>(GetDlgCtrlID(l))] = [raw](WORD code) { raw->Notified(code); };
+    bindEvents(*list, list->Click(), handler);
     return list;
 }
 

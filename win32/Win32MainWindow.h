@@ -103,6 +103,9 @@ private:
     std::unique_ptr<Win32SpinEdit> spinEdit(HWND parent, int x, int y, int width);
     std::unique_ptr<Win32ComboBox> comboBox(HWND parent, int x, int y, std::function<void()>* handler);
     std::unique_ptr<Win32ListBox> listBox(HWND parent, RECT at, std::function<void()>* handler);
+    // The box's notifications reach it, and its user events run the handler (none when null).
+    template <typename Control>
+    void bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler);
 
     [[nodiscard]] int scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
     void applyLayout();
