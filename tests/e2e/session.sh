@@ -113,6 +113,14 @@ dialog_path() {
   printf '%s' "$1"
 }
 
+# The remembered-folder file, and the one line it holds for a folder.
+remembered_folder_file() {
+  printf '%s' "$scratch/config/quorvane-editor/savedir.ini"
+}
+remembered_folder_line() {
+  printf '%s/' "$1"
+}
+
 # Presses "&Load Savegame" with its mnemonic, types the path into the dialog's name field, presses Enter.
 load_by_typing() {
   key alt+l
