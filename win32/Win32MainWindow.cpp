@@ -3,6 +3,7 @@
 // which the controls are made), and the messages that become the twelve events.
 #include "Win32MainWindow.h"
 #include "AdvanceCaptions.h"
+#include "CityFigures.h"
 #include "Version.h"
 #include "WideText.h"
 
@@ -279,26 +280,26 @@ void Win32MainWindow::buildCitiesPage(HWND page)
 
     struct Figure {
         std::unique_ptr<Win32SpinEdit>* edit;
-        const wchar_t* caption;
+        CityFigureIndex figure;  // its caption
         int lx, ly, ex, ey, width;
     };
     // In the tab order of the frame's controls.
     const Figure figures[] = {
-        {&seCulture, L"Culture:", 8, 64, 48, 64, 145},
-        {&seFoodUse, L"Food (Use) :", 10, 111, 80, 104, 57},
-        {&seFoodStore, L"Food (Store) :", 10, 143, 80, 136, 57},
-        {&seProductWaste, L"Production (Waste) :", 144, 112, 240, 104, 57},
-        {&seProductEff, L"Production (Eff) :", 144, 144, 240, 136, 57},
-        {&seCorrupt, L"Corruption:", 304, 112, 400, 104, 89},
-        {&seCommHappy, L"Happiness :", 304, 144, 400, 136, 89},
-        {&seCommResearch, L"Research:", 304, 176, 400, 168, 89},
-        {&seCommIncome, L"Income:", 304, 208, 400, 200, 89},
-        {&seFoodTotal, L"Food (Total) :", 10, 239, 80, 232, 57},
-        {&seProductTotal, L"Production (Total) :", 144, 240, 240, 232, 57},
-        {&seCommTotal, L"Commerce (Total) :", 304, 240, 400, 232, 89},
+        {&seCulture, FigCulture, 8, 64, 48, 64, 145},
+        {&seFoodUse, FigFoodUse, 10, 111, 80, 104, 57},
+        {&seFoodStore, FigFoodStore, 10, 143, 80, 136, 57},
+        {&seProductWaste, FigProductWaste, 144, 112, 240, 104, 57},
+        {&seProductEff, FigProductEff, 144, 144, 240, 136, 57},
+        {&seCorrupt, FigCorrupt, 304, 112, 400, 104, 89},
+        {&seCommHappy, FigCommHappy, 304, 144, 400, 136, 89},
+        {&seCommResearch, FigCommResearch, 304, 176, 400, 168, 89},
+        {&seCommIncome, FigCommIncome, 304, 208, 400, 200, 89},
+        {&seFoodTotal, FigFoodTotal, 10, 239, 80, 232, 57},
+        {&seProductTotal, FigProductTotal, 144, 240, 240, 232, 57},
+        {&seCommTotal, FigCommTotal, 304, 240, 400, 232, 89},
     };
     for (const Figure& f : figures) {
-        figureLabels.push_back(label(page, f.caption, gx + f.lx, gy + f.ly));
+        figureLabels.push_back(label(page, WideText::Widen(CityFigures[f.figure].label).c_str(), gx + f.lx, gy + f.ly));
         *f.edit = spinEdit(page, gx + f.ex, gy + f.ey, f.width);
     }
     btnSetCityInfo = button(page, L"&Update City Info", gx + 400, gy + 64, 89, &events_.btnSetCityInfoClick);
