@@ -1,11 +1,14 @@
 # Shared part of every end-to-end test: a private X server with a window manager, the editor started
 # on it with a scratch home, and the few keyboard and mouse actions a user takes. Sourced by each
 # test script with the editor's and the fixture maker's paths as $1 and $2. Everything it starts is
-# stopped again when the script ends, whether the test passed or failed.
+# stopped again when the script ends, whether the test passed or failed. Given the Windows programs
+# (.exe), the same test runs the Windows editor under Wine (session-wine.sh).
 set -euo pipefail
 
 EDITOR_BIN="$1"
-for tool in Xvfb openbox xdotool xprop xwininfo xdpyinfo; do
+tools=(Xvfb openbox xdotool xprop xwininfo xdpyinfo)
+[[ "$EDITOR_BIN" == *.exe ]] && tools=(xdotool xprop xwininfo xdpyinfo)
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"
     exit 77  # ctest shows the test as skipped
@@ -39,9 +42,12 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits up to $1 tenths of a second (times PATIENCE, for a slower platform) for the command after
+# it to succeed.
+PATIENCE=1
+FRAME_SLACK=0
 wait_for() {
-  local tenths="$1"
+  local tenths=$(($1 * PATIENCE))
   shift
   for ((i = 0; i < tenths; ++i)); do
     if "$@" >/dev/null 2>&1; then return 0; fi
@@ -114,12 +120,25 @@ type_text() {
   sleep 0.2
 }
 
+# A path as the editor's open dialog takes it.
+dialog_path() {
+  printf '%s' "$1"
+}
+
+# The remembered-folder file, and the one line it holds for a folder.
+remembered_folder_file() {
+  printf '%s' "$scratch/config/quorvane-editor/savedir.ini"
+}
+remembered_folder_line() {
+  printf '%s/' "$1"
+}
+
 # Presses "&Load Savegame" with its mnemonic, types the path into the dialog's name field, presses Enter.
 load_by_typing() {
   key alt+l
   local dialog
   dialog="$(wait_for_other_window "$main_window")"
-  type_text "$1"
+  type_text "$(dialog_path "$1")"
   key Return
   wait_for_main_focus
 }
@@ -161,4 +180,8 @@ wait_for_save() {
     || fail "$(basename "$1") was not saved"
 }
 
-start_x
+if [[ "$EDITOR_BIN" == *.exe ]]; then
+  source "$(dirname "${BASH_SOURCE[0]}")/session-wine.sh"
+else
+  start_x
+fi

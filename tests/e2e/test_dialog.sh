@@ -5,6 +5,9 @@
 source "$(dirname "$0")/session.sh"
 
 quoted="$games/Rome \"final\".sav"
+# Windows names take no quotes: there the name has blanks (xdotool types no letter outside ASCII
+# into Wine).
+[[ "$EDITOR_BIN" == *.exe ]] && quoted="$games/Rome final.sav"
 decoy="$games/final"
 other="$games/auto.SAV"
 "$FIXTURE_BIN" "$quoted" 20 -3000
@@ -23,7 +26,7 @@ expect_bytes "$quoted" 822 "14 00"
 # The first click on "Load Savegame" opens the dialog again.
 click_at 56 20
 dialog="$(wait_for_other_window "$main_window")"
-type_text "$other"
+type_text "$(dialog_path "$other")"
 key Return
 wait_for_main_focus
 # The focus is back on "Load Savegame": Tab takes it to "Save Savegame", Space presses that.

@@ -9,7 +9,7 @@ game="$games/auto.SAV"
 start_editor -reverse -style windows
 click_at 56 20  # "Load Savegame"
 wait_for_other_window "$main_window" >/dev/null
-type_text "$game"
+type_text "$(dialog_path "$game")"
 key Return
 wait_for_main_focus
 click_at 168 20  # "Save Savegame"

@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: MIT
+# The Windows side of session.sh: quorvane-editor.exe under Wine. The suite's X server, window
+# manager, Wine prefix and wineserver are started once by scripts/test-windows and named by DISPLAY,
+# WINE and WINEPREFIX; each test starts with no remembered folder. Sourced by session.sh, whose
+# actions it keeps, with the .exe paths of the editor and the fixture maker.
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINE:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "SKIP: run by scripts/test-windows, which starts the display and the Wine prefix"
+  exit 77
+fi
+FIXTURE_EXE="$FIXTURE_BIN"
+PATIENCE=3
+# A Windows program centres the frame Windows would draw (729 x 586 at 96 dpi); the X window manager
+# draws its own, a few pixels smaller, around the same client area.
+FRAME_SLACK=3
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+rm -rf "$appdata/quorvane-editor"
+
+# A Linux path as the Windows program sees it: on drive Z:, with backslashes.
+dialog_path() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# The fixture maker is a Windows program too; the tests run "$FIXTURE_BIN" as a command.
+make_fixture_wine() {
+  timeout 60 "$WINE" "$FIXTURE_EXE" "$(dialog_path "$1")" "$2" "$3" >/dev/null 2>&1 || fail "the fixture $1 was not made"
+}
+FIXTURE_BIN=make_fixture_wine
+
+start_editor() {
+  (cd "$scratch" && exec timeout 300 "$WINE" "$EDITOR_BIN" "$@") >"$scratch/editor.log" 2>&1 &
+  editor_pid=$!
+  wait_for 100 xdotool search --onlyvisible --name "^$TITLE\$" || fail "the editor window did not show"
+  main_window="$(xdotool search --onlyvisible --name "^$TITLE\$" | head -n1)"
+  xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+  wait_for 50 focused_is "$main_window" || fail "the editor window did not take the focus"
+  sleep 0.3
+}
+
+# The remembered-folder file, and the one line it holds for a folder.
+remembered_folder_file() {
+  printf '%s' "$appdata/quorvane-editor/savedir.ini"
+}
+remembered_folder_line() {
+  printf '%s\\' "$(dialog_path "$1")"
+}

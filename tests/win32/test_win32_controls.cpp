@@ -1,0 +1,508 @@
+// SPDX-License-Identifier: MIT
+// The Win32 window in process: its layout, its keyboard, and the control operations and events the
+// handlers rely on, driven by the messages that input would send.
+#include "ErrorBoxControl.h"
+#include "Win32MainWindow.h"
+#include "Win32OpenDialog.h"
+#include "WideText.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs every message waiting, through the window's dialog keyboard as the program's loop does.
+void pump(Win32MainWindow& window)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        window.Deliver(message);
+}
+
+// Presses and releases a key on the control with the focus, as the keyboard would.
+void press(Win32MainWindow& window, UINT key)
+{
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    pump(window);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 1 | (LPARAM{3} << 30));
+    pump(window);
+}
+
+void typeChar(Win32MainWindow& window, wchar_t c)
+{
+    PostMessageW(GetFocus(), WM_CHAR, c, 1);
+    pump(window);
+}
+
+void mnemonic(Win32MainWindow& window, wchar_t letter)
+{
+    PostMessageW(GetFocus(), WM_SYSCHAR, letter, 1 | (LPARAM{1} << 29));
+    pump(window);
+}
+
+std::wstring className(HWND w)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+// The text and title of the modal box the timer found, and whether it had the error icon.
+struct SeenBox {
+    std::wstring title;
+    std::wstring text;
+    bool errorIcon = false;
+    int count = 0;
+};
+SeenBox* seenBox = nullptr;
+
+BOOL CALLBACK findBox(HWND w, LPARAM)
+{
+    if (className(w) != L"#32770" || !IsWindowVisible(w))
+        return TRUE;
+    SeenBox& seen = *seenBox;
+    wchar_t buffer[512] = {};
+    GetWindowTextW(w, buffer, 512);
+    seen.title = buffer;
+    // The box's text is its static control with the id 0xFFFF; an icon is a static with SS_ICON.
+    GetDlgItemTextW(w, 0xFFFF, buffer, 512);
+    seen.text = buffer;
+    seen.errorIcon = false;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (className(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            IsWindowVisible(c) && SendMessageW(c, STM_GETICON, 0, 0) != 0)
+            seen.errorIcon = true;
+    ++seen.count;
+    // Closed as its OK button is.
+    PostMessageW(w, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK answerBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), findBox, 0);
+}
+
+// Answers every modal box opened while it lives, from a timer inside the box's own loop.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        seenBox = &seen;
+        timer_ = SetTimer(nullptr, 0, 50, answerBox);
+    }
+    ~BoxAnswerer()
+    {
+        KillTimer(nullptr, timer_);
+        seenBox = nullptr;
+    }
+    SeenBox seen;
+
+private:
+    UINT_PTR timer_;
+};
+
+class Win32Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<Win32MainWindow>(false);
+        Win32MainWindow::Events events;
+        events.btnLoadClick = [this] { ran.push_back("btnLoadClick"); };
+        events.btnSaveClick = [this] { ran.push_back("btnSaveClick"); };
+        events.btnResetDateClick = [this] { ran.push_back("btnResetDateClick"); };
+        events.seTurnKeyUp = [this](int key, unsigned) { ran.push_back("seTurnKeyUp " + std::to_string(key)); };
+        events.lbCitiesClick = [this] { ran.push_back("lbCitiesClick"); };
+        events.cbPlayer2Change = [this] { ran.push_back("cbPlayer2Change " + window->cbPlayer2->Text()); };
+        events.btnSetCityInfoClick = [this] { ran.push_back("btnSetCityInfoClick"); };
+        events.btnSumTotalClick = [this] { ran.push_back("btnSumTotalClick"); };
+        events.cbPlayerChange = [this] {
+            ran.push_back("cbPlayerChange " + std::to_string(window->cbPlayer->ItemIndex()) + " " +
+                          window->cbPlayer->Text());
+        };
+        events.btnUpdateAdvClick = [this] { ran.push_back("btnUpdateAdvClick"); };
+        events.btnClearAllClick = [this] { ran.push_back("btnClearAllClick"); };
+        events.btnSelectAllClick = [this] { ran.push_back("btnSelectAllClick"); };
+        window->SetEvents(std::move(events));
+        window->Show(SW_SHOWNORMAL);
+        SetForegroundWindow(window->Window());
+        pump(*window);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        pump0();
+    }
+
+    static void pump0()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+
+    // The control's place in the window's scrolled client, at 96 dpi.
+    RECT placeOf(HWND control) const
+    {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    void focus(HWND control)
+    {
+        SetFocus(control);
+        pump(*window);
+    }
+
+    std::unique_ptr<Win32MainWindow> window;
+    std::vector<std::string> ran;
+};
+
+TEST_F(Win32Window, StartsAsTheLayoutSays)
+{
+    wchar_t caption[128] = {};
+    GetWindowTextW(window->Window(), caption, 128);
+    EXPECT_STREQ(caption, L"Quorvane Savegame Editor Beta v0.32");
+    ASSERT_EQ(window->Dpi(), 96) << "the test prefix runs at 96 dpi";
+
+    RECT frame{};
+    GetWindowRect(window->Window(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 729);
+    EXPECT_EQ(frame.bottom - frame.top, 586);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window->Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    if (work.right - work.left >= 729 && work.bottom - work.top >= 586) {
+        EXPECT_LE(std::abs((frame.left - work.left) - (work.right - frame.right)), 1);
+        EXPECT_LE(std::abs((frame.top - work.top) - (work.bottom - frame.bottom)), 1);
+    }
+
+    EXPECT_EQ(window->CurrentPage(), 0);
+    EXPECT_EQ(GetFocus(), window->btnLoad);
+    EXPECT_EQ(window->seTurn->Text(), "0");
+    EXPECT_EQ(window->edtDate->Text(), "4000 B.C.");
+    EXPECT_EQ(window->lblFileName->Caption(), "File Name: ");
+    EXPECT_EQ(window->cbPlayer->Text(), "");
+    EXPECT_EQ(window->lbCiv->ItemIndex(), -1);
+    for (size_t i = 1; i <= 82; ++i)
+        EXPECT_FALSE(window->cb[i]->Checked()) << i;
+}
+
+TEST_F(Win32Window, PlacesControlsAt96Dpi)
+{
+    struct Case {
+        HWND control;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {window->btnLoad, {8, 8, 105, 33}},
+        {window->btnSave, {120, 8, 217, 33}},
+        {window->btnResetDate, {424, 8, 499, 33}},
+        {window->edtDate->Window(), {336, 40, 409, 61}},
+        {window->TabbedNotebook1, {8, 88, 713, 553}},
+        // The spin edit is its edit and its up-down together.
+        {window->lbCiv->Window(), {8, 8, 161, 273}},
+        {window->btnClearAll, {408, 16, 513, 41}},
+        {window->gbModern, {488, 48, 641, 433}},
+        {window->cb[66]->Window(), {496, 72, 625, 89}},
+        {window->cb[82]->Window(), {496, 72 + 16 * 16, 625, 89 + 16 * 16}},
+        {window->gbCityInfo, {184, 48, 681, 417}},
+        {window->btnSetCityInfo, {584, 112, 673, 137}},
+        {window->lbCities->Window(), {8, 56, 177, 417}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = placeOf(c.control);
+        EXPECT_EQ(r.left, c.expected.left) << GetDlgCtrlID(c.control);
+        EXPECT_EQ(r.top, c.expected.top) << GetDlgCtrlID(c.control);
+        EXPECT_EQ(r.right, c.expected.right) << GetDlgCtrlID(c.control);
+        EXPECT_EQ(r.bottom, c.expected.bottom) << GetDlgCtrlID(c.control);
+    }
+    RECT edit = placeOf(window->seTurn->Edit()), upDown = placeOf(window->seTurn->UpDown());
+    EXPECT_EQ(edit.left, 336);
+    EXPECT_EQ(edit.top, 8);
+    EXPECT_EQ(upDown.right, 336 + 73);
+    EXPECT_EQ(upDown.bottom - upDown.top, 22);
+    // Pages begin at 4, 24 in the notebook.
+    const RECT page = placeOf(window->Page(1));
+    EXPECT_EQ(page.left, 12);
+    EXPECT_EQ(page.top, 112);
+}
+
+TEST_F(Win32Window, ScalesTheLayoutWithTheMonitorsDpi)
+{
+    RECT suggested{0, 0, 1458, 1172};
+    SendMessageW(window->Window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), 192);
+    const RECT r = placeOf(window->btnLoad);
+    EXPECT_EQ(r.left, 16);
+    EXPECT_EQ(r.right - r.left, 194);
+    EXPECT_EQ(r.bottom - r.top, 50);
+    const RECT check = placeOf(window->cb[2]->Window());
+    EXPECT_EQ(check.top, 2 * (72 + 16));
+    // The font doubles with the layout: a label's text is twice as high.
+    RECT label{};
+    GetWindowRect(window->lblDate->Window(), &label);
+    EXPECT_GE(label.bottom - label.top, 2 * 11);
+}
+
+// The tab order of the design: buttons, the tabs, the page showing, then the turn and date.
+TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
+{
+    const auto walk = [this](HWND from, bool back, size_t steps) {
+        std::vector<HWND> order;
+        HWND at = from;
+        for (size_t i = 0; i < steps; ++i) {
+            at = GetNextDlgTabItem(window->Window(), at, back);
+            order.push_back(at);
+        }
+        return order;
+    };
+    const std::vector<HWND> civilizations{window->btnSave, window->TabbedNotebook1, window->lbCiv->Window(),
+                                          window->seTurn->Edit(), window->edtDate->Window(), window->btnResetDate,
+                                          window->btnLoad};
+    EXPECT_EQ(walk(window->btnLoad, false, civilizations.size()), civilizations);
+
+    window->ChoosePage(1);
+    std::vector<HWND> advances{window->btnSave, window->TabbedNotebook1};
+    for (size_t i = 1; i <= 82; ++i)
+        advances.push_back(window->cb[i]->Window());
+    advances.insert(advances.end(), {window->cbPlayer->Window(), window->btnUpdateAdv, window->btnSelectAll,
+                                     window->btnClearAll, window->seTurn->Edit()});
+    EXPECT_EQ(walk(window->btnLoad, false, advances.size()), advances);
+
+    window->ChoosePage(2);
+    const std::vector<HWND> cities{
+        window->TabbedNotebook1,          window->lbCities->Window(),      window->seCulture->Edit(),
+        window->seFoodUse->Edit(),        window->seFoodStore->Edit(),     window->seProductWaste->Edit(),
+        window->seProductEff->Edit(),     window->seCorrupt->Edit(),       window->seCommHappy->Edit(),
+        window->seCommResearch->Edit(),   window->seCommIncome->Edit(),    window->seFoodTotal->Edit(),
+        window->seProductTotal->Edit(),   window->seCommTotal->Edit(),     window->btnSetCityInfo,
+        window->btnSumTotal,              window->cbPlayer3->Window(),     window->cbPlayer2->Window(),
+        window->seTurn->Edit()};
+    EXPECT_EQ(walk(window->btnSave, false, cities.size()), cities);
+    // Shift+Tab goes the other way.
+    std::vector<HWND> back(cities.rbegin() + 1, cities.rend());
+    back.push_back(window->btnSave);
+    EXPECT_EQ(walk(window->seTurn->Edit(), true, back.size()), back);
+
+    window->ChoosePage(3);
+    EXPECT_EQ(walk(window->TabbedNotebook1, false, 1), std::vector<HWND>{window->seTurn->Edit()});
+}
+
+TEST_F(Win32Window, TabKeyMovesTheFocusAndLeavingClampsTheTurn)
+{
+    press(*window, VK_TAB);
+    EXPECT_EQ(GetFocus(), window->btnSave);
+    focus(window->seTurn->Edit());
+    window->seTurn->SetText("600");
+    press(*window, VK_TAB);
+    EXPECT_EQ(GetFocus(), window->edtDate->Window());
+    EXPECT_EQ(window->seTurn->Text(), "539");
+    // Only a real range clamps: a figure edit, and a text that reads as no integer, stay.
+    window->ChoosePage(2);
+    focus(window->seCulture->Edit());
+    window->seCulture->SetText("-2147483648");
+    press(*window, VK_TAB);
+    EXPECT_EQ(window->seCulture->Text(), "-2147483648");
+    focus(window->seTurn->Edit());
+    window->seTurn->SetText("-");
+    press(*window, VK_TAB);
+    EXPECT_EQ(window->seTurn->Text(), "-");
+}
+
+TEST_F(Win32Window, ButtonsAnswerMnemonicsEnterAndSpaceButNotOnAHiddenPage)
+{
+    mnemonic(*window, L'l');
+    mnemonic(*window, L'S');
+    mnemonic(*window, L'r');
+    mnemonic(*window, L'u');  // "&Update City Info" is on the Cities page, not showing
+    EXPECT_EQ(ran, (std::vector<std::string>{"btnLoadClick", "btnSaveClick", "btnResetDateClick"}));
+
+    ran.clear();
+    window->ChoosePage(2);
+    mnemonic(*window, L'u');
+    focus(window->btnSumTotal);
+    press(*window, VK_RETURN);
+    press(*window, VK_SPACE);
+    EXPECT_EQ(ran, (std::vector<std::string>{"btnSetCityInfoClick", "btnSumTotalClick", "btnSumTotalClick"}));
+
+    // Enter elsewhere presses nothing.
+    ran.clear();
+    focus(window->edtDate->Window());
+    press(*window, VK_RETURN);
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
+{
+    focus(window->seTurn->Edit());
+    window->seTurn->SetText("");
+    wchar_t separator[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    for (wchar_t c : std::wstring(L"1a2 3\r+-") + separator[0] + L"$")
+        typeChar(*window, c);
+    EXPECT_EQ(window->seTurn->Text(), "123+-" + WideText::Narrow(std::wstring(1, separator[0])))
+        << "letters, blanks, Enter and \"$\" are refused";
+    EXPECT_EQ(window->seTurn->RefusedCharacters(), 4);
+
+    window->seTurn->SetValue(538);
+    ran.clear();
+    press(*window, VK_UP);
+    EXPECT_EQ(window->seTurn->Text(), "539");
+    press(*window, VK_UP);
+    EXPECT_EQ(window->seTurn->Text(), "539");
+    // Every release runs the handler, after the key's own effect; a release whose press the window
+    // never saw (the Enter that closed a box over it) does not.
+    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 38", "seTurnKeyUp 38"}));
+    ran.clear();
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 1 | (LPARAM{3} << 30));
+    pump(*window);
+    EXPECT_TRUE(ran.empty());
+    press(*window, VK_SHIFT);
+    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 16"}));
+    // Tab pressed in the page's last control goes up in the turn edit, where it moved the focus.
+    ran.clear();
+    focus(window->lbCiv->Window());
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    pump(*window);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1 | (LPARAM{3} << 30));
+    pump(*window);
+    EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 9"}));
+
+    // The up-down's buttons step without a key event; the figure edits wrap in 32 bits.
+    window->ChoosePage(2);
+    window->seCulture->SetValue(2147483647);
+    ran.clear();
+    HWND upDown = window->seCulture->UpDown();
+    RECT r{};
+    GetClientRect(upDown, &r);
+    PostMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
+    PostMessageW(upDown, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
+    pump(*window);
+    EXPECT_EQ(window->seCulture->Text(), "-2147483648");
+    PostMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom - 2));
+    PostMessageW(upDown, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom - 2));
+    pump(*window);
+    EXPECT_EQ(window->seCulture->Text(), "2147483647");
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Win32Window, LabelsShowTheirTextAsItIsAndFitIt)
+{
+    RECT before{};
+    GetWindowRect(window->lblFileName->Window(), &before);
+    window->lblFileName->SetCaption("File Name: C:\\Saves\\R&D of a much longer name.SAV");
+    RECT after{};
+    GetWindowRect(window->lblFileName->Window(), &after);
+    EXPECT_GT(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(window->lblFileName->Caption(), "File Name: C:\\Saves\\R&D of a much longer name.SAV");
+    EXPECT_TRUE(GetWindowLongW(window->lblFileName->Window(), GWL_STYLE) & SS_NOPREFIX);
+}
+
+TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
+{
+    window->ChoosePage(1);
+    for (const char* name : {"Romans", "Greeks", "Zulus"})
+        window->cbPlayer->AddItem(name);
+    window->cbPlayer->SelectItem(0);
+    focus(window->cbPlayer->Window());
+    press(*window, VK_DOWN);
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.front(), "cbPlayerChange 1 Greeks");
+
+    // Typing into the field raises it too.
+    ran.clear();
+    typeChar(*window, L'x');
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.back().rfind("cbPlayerChange", 0), 0u);
+
+    window->ChoosePage(2);
+    window->lbCities->AddRow("Rome");
+    window->lbCities->AddRow("Veii");
+    window->lbCities->SelectRow(0);
+    ran.clear();
+    focus(window->lbCities->Window());
+    press(*window, VK_DOWN);
+    EXPECT_EQ(ran, (std::vector<std::string>{"lbCitiesClick"}));
+    EXPECT_EQ(window->lbCities->ItemIndex(), 1);
+}
+
+TEST_F(Win32Window, AnExceptionFromAHandlerIsShownInTheErrorBoxAndTheWindowGoesOn)
+{
+    Win32MainWindow::Events events;
+    events.btnLoadClick = [] { throw std::runtime_error("Cannot open Z:\\missing.SAV"); };
+    events.btnSaveClick = [this] { ran.push_back("btnSaveClick"); };
+    window->SetEvents(std::move(events));
+    BoxAnswerer answerer;
+    mnemonic(*window, L'l');
+    EXPECT_EQ(answerer.seen.count, 1);
+    EXPECT_EQ(answerer.seen.text, L"Cannot open Z:\\missing.SAV.");
+    EXPECT_EQ(answerer.seen.title, L"win32_controls");
+    EXPECT_TRUE(answerer.seen.errorIcon);
+    mnemonic(*window, L's');
+    EXPECT_EQ(ran, std::vector<std::string>{"btnSaveClick"});
+
+    window->Controls().messages->ShowMessage("This file has been protected");
+    EXPECT_EQ(answerer.seen.count, 2);
+    EXPECT_EQ(answerer.seen.text, L"This file has been protected");
+    EXPECT_FALSE(answerer.seen.errorIcon);
+}
+
+TEST_F(Win32Window, DateFieldIsSilver)
+{
+    HDC dc = GetDC(window->edtDate->Window());
+    const LRESULT brush = SendMessageW(GetParent(window->edtDate->Window()), WM_CTLCOLOREDIT,
+                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window->edtDate->Window()));
+    EXPECT_NE(brush, 0);
+    EXPECT_EQ(GetBkColor(dc), RGB(192, 192, 192));
+    LOGBRUSH logical{};
+    GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof(logical), &logical);
+    EXPECT_EQ(logical.lbColor, RGB(192, 192, 192));
+    ReleaseDC(window->edtDate->Window(), dc);
+}
+
+TEST(Win32OpenDialogFilter, PatternFromTheDescription)
+{
+    EXPECT_EQ(Win32OpenDialog::FilterList("Save Game (*)"), std::wstring(L"Save Game (*)\0*\0", 16));
+    EXPECT_EQ(Win32OpenDialog::FilterList("Saves (*.SAV)"), std::wstring(L"Saves (*.SAV)\0*.SAV\0", 20));
+    EXPECT_EQ(Win32OpenDialog::FilterList("Anything"), std::wstring(L"Anything\0*\0", 11));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Win32Window, ScrollBarsOnlyWhileTheClientAreaIsTooSmall)
+{
+    const auto bars = [this] {
+        const LONG style = GetWindowLongW(window->Window(), GWL_STYLE);
+        return std::pair<bool, bool>((style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
+    };
+    RECT client{};
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(bars(), std::make_pair(client.right < 721, client.bottom < 559)) << client.right << "x" << client.bottom;
+    SetWindowPos(window->Window(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(bars(), std::make_pair(true, true));
+    // Scrolled to the far end, the notebook's right edge shows at the client's.
+    SendMessageW(window->Window(), WM_HSCROLL, SB_BOTTOM, 0);
+    RECT notebook{};
+    GetWindowRect(window->TabbedNotebook1, &notebook);
+    MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(notebook.right + 8, client.right);
+    SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(window->Window(), &client);
+    EXPECT_EQ(bars(), std::make_pair(client.right < 721, client.bottom < 559)) << client.right << "x" << client.bottom;
+    GetWindowRect(window->btnLoad, &notebook);
+    MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
+    EXPECT_EQ(notebook.left, 8) << "back at the start once everything fits";
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CheckBoxControl.h"
+
+#include <windows.h>
+
+// A BUTTON with BS_AUTOCHECKBOX.
+class Win32CheckBox final : public CheckBoxControl {
+public:
+    explicit Win32CheckBox(HWND window) : window_(window) {}
+
+    [[nodiscard]] bool Checked() const override;
+    void SetChecked(bool checked) override;
+    [[nodiscard]] HWND Window() const { return window_; }
+
+private:
+    HWND window_;
+};

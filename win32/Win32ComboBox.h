@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ComboBoxControl.h"
+#include "UserEventGate.h"
+
+#include <windows.h>
+
+// A COMBOBOX with CBS_DROPDOWN. Its change event is raised from CBN_SELCHANGE and CBN_EDITCHANGE
+// that the user caused; for a picked item the text field shows it before the handler runs.
+class Win32ComboBox final : public ComboBoxControl {
+public:
+    explicit Win32ComboBox(HWND window) : window_(window) {}
+
+    void Clear() override;
+    void AddItem(const std::string& text) override;
+    [[nodiscard]] int ItemIndex() const override;
+    void SelectItem(int i) override;
+    [[nodiscard]] std::string ItemText(int i) const override;
+    [[nodiscard]] std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+    // A WM_COMMAND notification code from the box.
+    void Notified(WORD code);
+    [[nodiscard]] UserEventGate& Change() { return change_; }
+    [[nodiscard]] HWND Window() const { return window_; }
+
+private:
+    [[nodiscard]] int count() const;
+
+    HWND window_;
+    UserEventGate change_;
+};

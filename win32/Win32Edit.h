@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "EditControl.h"
+
+#include <windows.h>
+
+// A one-line EDIT.
+class Win32Edit final : public EditControl {
+public:
+    explicit Win32Edit(HWND window) : window_(window) {}
+
+    [[nodiscard]] std::string Text() const override;
+    void SetText(const std::string& text) override;
+    [[nodiscard]] HWND Window() const { return window_; }
+
+private:
+    HWND window_;
+};

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LabelControl.h"
+
+#include <windows.h>
+
+// A STATIC that shows its text as it is (no mnemonic) and resizes itself to it.
+class Win32Label final : public LabelControl {
+public:
+    explicit Win32Label(HWND window) : window_(window) {}
+
+    [[nodiscard]] std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    // Sizes the label to its text in its current font.
+    void FitToText();
+    [[nodiscard]] HWND Window() const { return window_; }
+
+private:
+    HWND window_;
+};

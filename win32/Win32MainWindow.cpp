@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: MIT
+// The window of the layout: places and sizes in pixels at 96 dpi, captions, tab order (the order in
+// which the controls are made), and the messages that become the twelve events.
+#include "Win32MainWindow.h"
+#include "AdvanceCaptions.h"
+#include "CityFigures.h"
+#include "Version.h"
+#include "WideText.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const wchar_t* const WindowClass = L"QuorvaneEditorWindow";
+const wchar_t* const PaneClass = L"QuorvaneEditorPane";
+
+// At 96 dpi: the outer size of the window, and the client area the layout was drawn for.
+constexpr SIZE OuterSize{729, 586};
+constexpr SIZE ClientExtent{721, 559};
+// The notebook, and where a page's client area begins in it.
+constexpr RECT NotebookAt{8, 88, 8 + 705, 88 + 465};
+constexpr POINT PageOrigin{4, 24};
+constexpr int ButtonHeight = 25;
+constexpr int SpinHeight = 22;
+constexpr int EditHeight = 21;
+constexpr int ComboWidth = 145;
+constexpr int ComboHeight = 21;
+constexpr int RowHeight = 13;
+constexpr int ComboListRows = 8;
+constexpr int UpDownWidth = 16;
+constexpr int CheckWidth = 129, CheckHeight = 17, CheckPitch = 16;
+constexpr int FontPoints = 8;
+constexpr COLORREF Silver = RGB(192, 192, 192);
+constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
+constexpr int ScrollLine = 16;
+
+RECT rect(int x, int y, int width, int height)
+{
+    return RECT{x, y, x + width, y + height};
+}
+
+LRESULT CALLBACK paneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        // The panes hold controls only; their notifications are the window's.
+        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void registerClasses()
+{
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+        InitCommonControlsEx(&controls);
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW main{};
+        main.cbSize = sizeof(main);
+        main.lpfnWndProc = DefWindowProcW;
+        main.hInstance = instance;
+        main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        main.lpszClassName = WindowClass;
+        main.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        RegisterClassExW(&main);
+        WNDCLASSEXW pane = main;
+        pane.lpfnWndProc = paneProc;
+        pane.lpszClassName = PaneClass;
+        pane.hIcon = nullptr;
+        RegisterClassExW(&pane);
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+Win32MainWindow::Win32MainWindow(bool quitOnClose)
+    : quitOnClose_(quitOnClose), nextId_(FirstControlId)
+{
+    registerClasses();
+    silver_ = CreateSolidBrush(Silver);
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideText::Widen(WindowCaption).c_str(),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, OuterSize.cx, OuterSize.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    if (!window_)
+        throw std::runtime_error("The main window could not be created");
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    dpi_ = static_cast<int>(GetDpiForWindow(window_));
+    boxes_.SetOwner(window_);
+    openDialog_.SetOwner(window_);
+    updateFont();
+
+    client_ = pane(window_, rect(0, 0, ClientExtent.cx, ClientExtent.cy));
+    buildTopBand();
+    applyLayout();
+    SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    updateScrollBars();
+}
+
+Win32MainWindow::~Win32MainWindow()
+{
+    if (IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    // The subclasses go with their edits.
+    if (font_)
+        DeleteObject(font_);
+    DeleteObject(silver_);
+}
+
+HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
+                           RECT at, Kind kind)
+{
+    const WORD id = nextId_++;
+    HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (!w)
+        throw std::runtime_error("A control of the main window could not be created");
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    placed_.push_back({w, at, kind, nullptr});
+    return w;
+}
+
+HWND Win32MainWindow::pane(HWND parent, RECT at)
+{
+    // WS_EX_CONTROLPARENT: the dialog keyboard walks into the pane's controls.
+    return make(PaneClass, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent, at);
+}
+
+HWND Win32MainWindow::button(HWND parent, const wchar_t* caption, int x, int y, int width,
+                             std::function<void()>* handler)
+{
+    HWND b = make(WC_BUTTONW, caption, WS_TABSTOP | BS_PUSHBUTTON, 0, parent, rect(x, y, width, ButtonHeight));
+    pushButtons_.push_back(b);
+    commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
+        // A button on a hidden page cannot be pressed, not even by its mnemonic.
+        if (code == BN_CLICKED && IsWindowVisible(b))
+            run(*handler);
+    };
+    return b;
+}
+
+std::unique_ptr<Win32Label> Win32MainWindow::label(HWND parent, const wchar_t* caption, int x, int y)
+{
+    // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included.
+    HWND l = make(WC_STATICW, caption, SS_LEFT | SS_NOPREFIX, 0, parent, rect(x, y, 0, 0), Kind::Label);
+    return std::make_unique<Win32Label>(l);
+}
+
+std::unique_ptr<Win32SpinEdit> Win32MainWindow::spinEdit(HWND parent, int x, int y, int width)
+{
+    HWND edit = make(WC_EDITW, L"0", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, rect(x, y, width, SpinHeight),
+                     Kind::Spin);
+    // No UDS_SETBUDDYINT: the text is ours to decide.
+    HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto spin = std::make_unique<Win32SpinEdit>(edit, upDown);
+    placed_.back().spin = spin.get();
+    upDowns_[upDown] = spin.get();
+    return spin;
+}
+
+template <typename Control>
+void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler)
+{
+    if (handler)
+        gate.SetHandler([this, handler] { run(*handler); });
+    commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
+}
+
+std::unique_ptr<Win32ComboBox> Win32MainWindow::comboBox(HWND parent, int x, int y, std::function<void()>* handler)
+{
+    // The window's height is the field's and the open list's together.
+    HWND c = make(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, parent,
+                  rect(x, y, ComboWidth, ComboHeight), Kind::Combo);
+    auto box = std::make_unique<Win32ComboBox>(c);
+    bindEvents(*box, box->Change(), handler);
+    return box;
+}
+
+std::unique_ptr<Win32ListBox> Win32MainWindow::listBox(HWND parent, RECT at, std::function<void()>* handler)
+{
+    HWND l = make(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+                  parent, at, Kind::List);
+    auto list = std::make_unique<Win32ListBox>(l);
+    bindEvents(*list, list->Click(), handler);
+    return list;
+}
+
+// The controls are made in tab order: the dialog keyboard follows the order of making.
+void Win32MainWindow::buildTopBand()
+{
+    btnLoad = button(client_, L"&Load Savegame", 8, 8, 97, &events_.btnLoadClick);
+    btnSave = button(client_, L"&Save Savegame", 120, 8, 97, &events_.btnSaveClick);
+    buildNotebook();
+    lblTurn = label(client_, L"Turns (0..539)", 256, 8);
+    seTurn = spinEdit(client_, 336, 8, 73);
+    seTurn->SetRange(0, 539);
+    seTurn->SetKeyUpHandler([this](int key, unsigned shift) {
+        run([&] {
+            if (events_.seTurnKeyUp)
+                events_.seTurnKeyUp(key, shift);
+        });
+    }, &keyPresses_);
+    lblDate = label(client_, L"Date", 256, 40);
+    edtDate = std::make_unique<Win32Edit>(make(WC_EDITW, L"4000 B.C.", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                                               client_, rect(336, 40, 73, EditHeight)));
+    btnResetDate = button(client_, L"&Reset Date", 424, 8, 75, &events_.btnResetDateClick);
+    lblFilesize = label(client_, L"File Size in bytes:", 8, 40);
+    lblFileName = label(client_, L"File Name: ", 8, 64);
+    lblcreator = label(client_, L"Made by the Quorvane editor project", 512, 8);
+    lblUpdateDate = label(client_, L"Last updated 16 December 2026", 512, 24);
+    lblEmail = label(client_, L"Contact: the project's issue tracker", 512, 40);
+    lblURL = label(client_, L"Home: the project's source repository", 512, 56);
+}
+
+void Win32MainWindow::buildNotebook()
+{
+    TabbedNotebook1 = make(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, 0, client_, NotebookAt, Kind::Notebook);
+    const wchar_t* captions[] = {L"Civilizations", L"Advances", L"Cities", L"Units"};
+    for (int i = 0; i < 4; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(captions[i]);
+        SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    // The pages follow the tabs in the tab order; each fills the notebook below its tabs.
+    const RECT pageAt{NotebookAt.left + PageOrigin.x, NotebookAt.top + PageOrigin.y, NotebookAt.right - PageOrigin.x,
+                      NotebookAt.bottom - PageOrigin.x};
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i] = pane(client_, pageAt);
+        if (i != 0)
+            ShowWindow(pages_[i], SW_HIDE);
+    }
+    lbCiv = listBox(pages_[0], rect(8, 8, 153, 265), nullptr);
+    buildAdvancesPage(pages_[1]);
+    buildCitiesPage(pages_[2]);
+}
+
+void Win32MainWindow::buildAdvancesPage(HWND page)
+{
+    HWND* groups[] = {&gbAncient, &gbMiddle, &gbIndustrial, &gbModern};
+    for (size_t g = 0; g < AdvanceGroups.size(); ++g) {
+        const AdvanceGroup& group = AdvanceGroups[g];
+        const int gx = 8 + 160 * static_cast<int>(g), gy = 48;
+        *groups[g] = make(WC_BUTTONW, WideText::Widen(group.caption).c_str(), BS_GROUPBOX, 0, page, rect(gx, gy, 153, 385));
+        // The boxes are the page's children placed inside the frame, next after it in the tab order.
+        for (int i = group.first; i <= group.last; ++i) {
+            const int k = i - group.first;
+            HWND box = make(WC_BUTTONW, WideText::Widen(AdvanceCaptions[static_cast<size_t>(i)]).c_str(),
+                            WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, 0, page,
+                            rect(gx + 8, gy + 24 + CheckPitch * k, CheckWidth, CheckHeight));
+            cb[static_cast<size_t>(i)] = std::make_unique<Win32CheckBox>(box);
+        }
+    }
+    cbPlayer = comboBox(page, 8, 16, &events_.cbPlayerChange);
+    btnUpdateAdv = button(page, L"Update Advances", 168, 16, 97, &events_.btnUpdateAdvClick);
+    btnSelectAll = button(page, L"Select All Advances", 280, 16, 113, &events_.btnSelectAllClick);
+    btnClearAll = button(page, L"Clear All Advances", 408, 16, 105, &events_.btnClearAllClick);
+}
+
+void Win32MainWindow::buildCitiesPage(HWND page)
+{
+    Label2 = label(page, L"Cities", 16, 40);
+    lbCities = listBox(page, rect(8, 56, 169, 361), &events_.lbCitiesClick);
+    const int gx = 184, gy = 48;
+    gbCityInfo = make(WC_BUTTONW, L"City Information", BS_GROUPBOX, 0, page, rect(gx, gy, 497, 369));
+
+    struct Figure {
+        std::unique_ptr<Win32SpinEdit>* edit;
+        CityFigureIndex figure;  // its caption
+        int lx, ly, ex, ey, width;
+    };
+    // In the tab order of the frame's controls.
+    const Figure figures[] = {
+        {&seCulture, FigCulture, 8, 64, 48, 64, 145},
+        {&seFoodUse, FigFoodUse, 10, 111, 80, 104, 57},
+        {&seFoodStore, FigFoodStore, 10, 143, 80, 136, 57},
+        {&seProductWaste, FigProductWaste, 144, 112, 240, 104, 57},
+        {&seProductEff, FigProductEff, 144, 144, 240, 136, 57},
+        {&seCorrupt, FigCorrupt, 304, 112, 400, 104, 89},
+        {&seCommHappy, FigCommHappy, 304, 144, 400, 136, 89},
+        {&seCommResearch, FigCommResearch, 304, 176, 400, 168, 89},
+        {&seCommIncome, FigCommIncome, 304, 208, 400, 200, 89},
+        {&seFoodTotal, FigFoodTotal, 10, 239, 80, 232, 57},
+        {&seProductTotal, FigProductTotal, 144, 240, 240, 232, 57},
+        {&seCommTotal, FigCommTotal, 304, 240, 400, 232, 89},
+    };
+    for (const Figure& f : figures) {
+        figureLabels.push_back(label(page, WideText::Widen(CityFigures[f.figure].label).c_str(), gx + f.lx, gy + f.ly));
+        *f.edit = spinEdit(page, gx + f.ex, gy + f.ey, f.width);
+    }
+    btnSetCityInfo = button(page, L"&Update City Info", gx + 400, gy + 64, 89, &events_.btnSetCityInfoClick);
+    btnSumTotal = button(page, L"Sum Total", gx + 280, gy + 64, 105, &events_.btnSumTotalClick);
+    Label4 = label(page, L"Owner:", gx + 8, gy + 24);
+    cbPlayer3 = comboBox(page, gx + 48, gy + 24, nullptr);
+    cbPlayer2 = comboBox(page, 8, 8, &events_.cbPlayer2Change);
+}
+
+MainControls Win32MainWindow::Controls()
+{
+    MainControls c;
+    c.lblFilesize = lblFilesize.get();
+    c.lblFileName = lblFileName.get();
+    c.seTurn = seTurn.get();
+    c.edtDate = edtDate.get();
+    c.lbCiv = lbCiv.get();
+    c.cbPlayer = cbPlayer.get();
+    for (size_t i = 1; i < cb.size(); ++i)
+        c.cb[i] = cb[i].get();
+    c.cbPlayer2 = cbPlayer2.get();
+    c.lbCities = lbCities.get();
+    c.cbPlayer3 = cbPlayer3.get();
+    c.seCulture = seCulture.get();
+    c.seFoodUse = seFoodUse.get();
+    c.seFoodStore = seFoodStore.get();
+    c.seFoodTotal = seFoodTotal.get();
+    c.seProductWaste = seProductWaste.get();
+    c.seProductEff = seProductEff.get();
+    c.seProductTotal = seProductTotal.get();
+    c.seCorrupt = seCorrupt.get();
+    c.seCommHappy = seCommHappy.get();
+    c.seCommResearch = seCommResearch.get();
+    c.seCommIncome = seCommIncome.get();
+    c.seCommTotal = seCommTotal.get();
+    c.messages = &boxes_;
+    c.OpenDialog1 = &openDialog_;
+    return c;
+}
+
+void Win32MainWindow::updateFont()
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(FontPoints, dpi_, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(lf.lfFaceName, L"MS Sans Serif");
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font)
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT old = font_;
+    font_ = font;
+    for (const Placed& p : placed_)
+        SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (old)
+        DeleteObject(old);
+}
+
+void Win32MainWindow::applyLayout()
+{
+    for (const Placed& p : placed_) {
+        const int x = scale(p.at.left), y = scale(p.at.top);
+        const int w = scale(p.at.right - p.at.left), h = scale(p.at.bottom - p.at.top);
+        switch (p.kind) {
+        case Kind::Label:
+            SetWindowPos(p.window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        case Kind::Combo: {
+            SetWindowPos(p.window, nullptr, x, y, w, h + scale(RowHeight * ComboListRows + 2), SWP_NOZORDER | SWP_NOACTIVATE);
+            // The field's height, without the box's own border of three pixels above and below.
+            SendMessageW(p.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
+            SendMessageW(p.window, CB_SETITEMHEIGHT, 0, scale(RowHeight));
+            SendMessageW(p.window, CB_SETMINVISIBLE, ComboListRows, 0);
+            break;
+        }
+        case Kind::List:
+            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(p.window, LB_SETITEMHEIGHT, 0, scale(RowHeight));
+            break;
+        case Kind::Spin:
+            p.spin->Place(x, y, w, h, scale(UpDownWidth));
+            break;
+        case Kind::Notebook: {
+            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+            // The tabs draw their frame and row only: the pages lie under the notebook in the
+            // window order (it comes before them in the tab order) and must show through it.
+            HRGN shape = CreateRectRgn(0, 0, w, h);
+            HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
+                                      h - scale(PageOrigin.x));
+            CombineRgn(shape, shape, hole, RGN_DIFF);
+            DeleteObject(hole);
+            SetWindowRgn(p.window, shape, TRUE);
+            break;
+        }
+        case Kind::Plain:
+            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+    }
+    for (Win32Label* l : {lblFilesize.get(), lblFileName.get(), lblTurn.get(), lblDate.get(), lblcreator.get(),
+                          lblUpdateDate.get(), lblEmail.get(), lblURL.get(), Label2.get(), Label4.get()})
+        if (l)
+            l->FitToText();
+    for (const auto& l : figureLabels)
+        l->FitToText();
+}
+
+void Win32MainWindow::updateScrollBars()
+{
+    // The client area as it would be without bars; a bar takes room from the other direction.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+    const int barWidth = GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi_));
+    const int barHeight = GetSystemMetricsForDpi(SM_CYHSCROLL, static_cast<UINT>(dpi_));
+    int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
+    int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+    const SIZE extent{scale(ClientExtent.cx), scale(ClientExtent.cy)};
+    bool horizontal = width < extent.cx;
+    bool vertical = height < extent.cy;
+    if (horizontal && !vertical)
+        vertical = height - barHeight < extent.cy;
+    if (vertical && !horizontal)
+        horizontal = width - barWidth < extent.cx;
+    if (horizontal)
+        height -= barHeight;
+    if (vertical)
+        width -= barWidth;
+    const auto set = [this](int bar, bool shown, int range, int page) {
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, shown ? range - 1 : 0, static_cast<UINT>(shown ? page : 0), 0, 0};
+        SetScrollInfo(window_, bar, &info, TRUE);
+        ShowScrollBar(window_, bar, shown);
+    };
+    set(SB_HORZ, horizontal, extent.cx, width);
+    set(SB_VERT, vertical, extent.cy, height);
+    const int maxX = horizontal ? static_cast<int>(extent.cx - width) : 0;
+    const int maxY = vertical ? static_cast<int>(extent.cy - height) : 0;
+    scrollTo(std::clamp(scrollX_, 0, std::max(0, maxX)), std::clamp(scrollY_, 0, std::max(0, maxY)));
+}
+
+void Win32MainWindow::scrollTo(int x, int y)
+{
+    scrollX_ = x;
+    scrollY_ = y;
+    SetScrollPos(window_, SB_HORZ, x, TRUE);
+    SetScrollPos(window_, SB_VERT, y, TRUE);
+    SetWindowPos(client_, nullptr, -x, -y, scale(ClientExtent.cx), scale(ClientExtent.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::scrolled(int bar, WORD request)
+{
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window_, bar, &info);
+    int pos = info.nPos;
+    const int page = static_cast<int>(info.nPage);
+    switch (request) {
+    case SB_LINEUP: pos -= scale(ScrollLine); break;
+    case SB_LINEDOWN: pos += scale(ScrollLine); break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+    case SB_TOP: pos = info.nMin; break;
+    case SB_BOTTOM: pos = info.nMax; break;
+    default: return;
+    }
+    pos = std::clamp(pos, 0, std::max(0, info.nMax + 1 - page));
+    if (bar == SB_HORZ)
+        scrollTo(pos, scrollY_);
+    else
+        scrollTo(scrollX_, pos);
+}
+
+int Win32MainWindow::CurrentPage() const
+{
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (IsWindowVisible(pages_[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Win32MainWindow::ChoosePage(int i)
+{
+    SendMessageW(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    showPage(i);
+}
+
+void Win32MainWindow::showPage(int i)
+{
+    for (size_t p = 0; p < pages_.size(); ++p)
+        ShowWindow(pages_[p], static_cast<int>(p) == i ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32MainWindow::Show(int showCommand)
+{
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& work = monitor.rcWork;
+        // Centred; a window larger than the work area keeps its title bar on it.
+        const int x = std::max(work.left, work.left + (work.right - work.left - w) / 2);
+        const int y = std::max(work.top, work.top + (work.bottom - work.top - h) / 2);
+        SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+}
+
+void Win32MainWindow::Deliver(MSG& message)
+{
+    keyPresses_.Saw(message);
+    if (!IsWindow(window_) || !IsDialogMessageW(window_, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    keyPresses_.Delivered(message);
+}
+
+int Win32MainWindow::RunMessageLoop()
+{
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        Deliver(message);
+    return static_cast<int>(message.wParam);
+}
+
+void Win32MainWindow::run(const std::function<void()>& handler)
+{
+    if (handler)
+        RunHandler(boxes_, handler);
+}
+
+void Win32MainWindow::command(WORD id, WORD code)
+{
+    const auto found = commands_.find(id);
+    if (found != commands_.end())
+        found->second(code);
+}
+
+LRESULT Win32MainWindow::notify(const NMHDR& header)
+{
+    if (header.hwndFrom == TabbedNotebook1 && header.code == TCN_SELCHANGE) {
+        showPage(static_cast<int>(SendMessageW(TabbedNotebook1, TCM_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    if (header.code == UDN_DELTAPOS) {
+        const auto found = upDowns_.find(header.hwndFrom);
+        if (found != upDowns_.end()) {
+            found->second->UpDownClicked(reinterpret_cast<const NMUPDOWN&>(header).iDelta);
+            return TRUE;  // the up-down keeps its own position
+        }
+    }
+    return 0;
+}
+
+LRESULT CALLBACK Win32MainWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return self->handle(message, wParam, lParam);
+    } catch (...) {
+        // The handlers run inside RunHandler; nothing else here throws, and nothing may reach Windows.
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        command(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY:
+        return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CTLCOLOREDIT:
+        if (edtDate && reinterpret_cast<HWND>(lParam) == edtDate->Window()) {
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, Silver);
+            SetTextColor(dc, RGB(0, 0, 0));  // dark themes' light text would not read on silver
+            return reinterpret_cast<LRESULT>(silver_);
+        }
+        break;
+    case DM_GETDEFID: {
+        // Enter presses the push button that has the focus, as in a dialog.
+        HWND focus = GetFocus();
+        if (std::find(pushButtons_.begin(), pushButtons_.end(), focus) != pushButtons_.end())
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                lastFocus_ = focus;
+        } else {
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_ : btnLoad);
+        }
+        return 0;
+    case WM_SIZE:
+        // Showing or hiding a bar resizes the client area again.
+        if (!updatingBars_) {
+            updatingBars_ = true;
+            updateScrollBars();
+            updatingBars_ = false;
+        }
+        return 0;
+    case WM_HSCROLL:
+        scrolled(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_VSCROLL:
+        scrolled(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        updateFont();
+        applyLayout();
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        updateScrollBars();
+        return 0;
+    }
+    case WM_DESTROY:
+        if (quitOnClose_)
+            PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}

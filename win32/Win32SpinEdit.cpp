@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "Win32SpinEdit.h"
+#include "KeyRelease.h"
+#include "SpinEditRules.h"
+#include "WideText.h"
+#include "WindowKeyPresses.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// The subclass of every spin edit's EDIT.
+constexpr UINT_PTR SubclassId = 1;
+// The up-down's own position never moves (every step is cancelled): any range around it will do.
+constexpr int UpDownRange = 100;
+
+char32_t userDecimalSeparator()
+{
+    wchar_t text[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, text, 8) > 0 && text[0] != 0)
+        return text[0];
+    return U'.';
+}
+
+unsigned shiftState()
+{
+    unsigned shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift |= Win32SpinEdit::ShiftKey;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift |= Win32SpinEdit::ControlKey;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= Win32SpinEdit::AltKey;
+    return shift;
+}
+
+bool isLowSurrogate(WPARAM unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
+    : edit_(edit), upDown_(upDown), decimalSeparator_(userDecimalSeparator())
+{
+    SendMessageW(upDown_, UDM_SETRANGE32, static_cast<WPARAM>(-UpDownRange), UpDownRange);
+    SendMessageW(upDown_, UDM_SETPOS32, 0, 0);
+    SetWindowSubclass(edit_, editProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+Win32SpinEdit::~Win32SpinEdit()
+{
+    RemoveWindowSubclass(edit_, editProc, SubclassId);
+}
+
+void Win32SpinEdit::Place(int x, int y, int width, int height, int upDownWidth)
+{
+    // Side by side, not as the up-down's buddy: a buddy would be shrunk under the up-down's overlap
+    // of its border, and the whole would end short of its width.
+    SetWindowPos(edit_, nullptr, x, y, width - upDownWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(upDown_, nullptr, x + width - upDownWidth, y, upDownWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string Win32SpinEdit::Text() const
+{
+    return WideText::Narrow(WideText::WindowText(edit_));
+}
+
+void Win32SpinEdit::SetText(const std::string& text)
+{
+    if (WideText::SetWindowTextIfChanged(edit_, WideText::Widen(text)))
+        SendMessageW(edit_, EM_SETSEL, 0, 0);
+}
+
+void Win32SpinEdit::UpDownClicked(int delta)
+{
+    StepBy(delta > 0 ? 1 : -1);
+}
+
+LRESULT CALLBACK Win32SpinEdit::editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                                         DWORD_PTR self)
+{
+    auto* spin = reinterpret_cast<Win32SpinEdit*>(self);
+    if (!spin || spin->edit_ != window)
+        return DefSubclassProc(window, message, wParam, lParam);
+    return spin->handle(message, wParam, lParam);
+}
+
+LRESULT Win32SpinEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter must reach the edit, to be refused with a beep like any other character.
+        LRESULT code = DefSubclassProc(edit_, message, wParam, lParam);
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN)
+            code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_CHAR:
+        if (!SpinEditRules::AcceptsCharacter(static_cast<char32_t>(wParam), decimalSeparator_)) {
+            if (!isLowSurrogate(wParam)) {  // one beep for a character outside the basic plane
+                MessageBeep(MB_OK);
+                ++refused_;
+            }
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN) {
+            StepBy(wParam == VK_UP ? 1 : -1);
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const LRESULT result = DefSubclassProc(edit_, message, wParam, lParam);
+        const bool pressedInWindow = !presses_ || presses_->Pressed(wParam);
+        if (keyUp_ && KeyReleaseCounts(static_cast<int>(wParam), pressedInWindow))
+            keyUp_(static_cast<int>(wParam), shiftState());
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefSubclassProc(edit_, message, wParam, lParam);
+        // Only a move to another control of this window is leaving; another program or a box the
+        // editor opened taking the focus is not.
+        const auto next = reinterpret_cast<HWND>(wParam);
+        if (next && GetAncestor(next, GA_ROOT) == GetAncestor(edit_, GA_ROOT))
+            Leave();
+        return result;
+    }
+    default:
+        break;
+    }
+    return DefSubclassProc(edit_, message, wParam, lParam);
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "SpinEditControl.h"
+
+#include <windows.h>
+
+#include <functional>
+
+class WindowKeyPresses;
+
+// The integer spin edit: an EDIT whose typing, arrow keys and leaving follow SpinEditRules, and an
+// up-down control beside it that only reports its clicks (its own number handling would clamp and
+// group digits against the rules).
+class Win32SpinEdit final : public SpinEditControl {
+public:
+    // Modifier keys held at a key release.
+    enum Shift : unsigned { ShiftKey = 1, ControlKey = 2, AltKey = 4 };
+    using KeyUpHandler = std::function<void(int key, unsigned shift)>;
+
+    Win32SpinEdit(HWND edit, HWND upDown);
+    ~Win32SpinEdit() override;
+    Win32SpinEdit(const Win32SpinEdit&) = delete;
+    Win32SpinEdit& operator=(const Win32SpinEdit&) = delete;
+
+    [[nodiscard]] std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+    // presses: the window's keys, to tell a release of a key pressed outside it.
+    void SetKeyUpHandler(KeyUpHandler handler, const WindowKeyPresses* presses)
+    {
+        keyUp_ = std::move(handler);
+        presses_ = presses;
+    }
+    // The up-down's UDN_DELTAPOS: steps by one in the direction clicked. The up-down must not move
+    // its own position, so the caller returns TRUE.
+    void UpDownClicked(int delta);
+    // Places the spin edit in its parent: the edit, with the up-down at its right end.
+    void Place(int x, int y, int width, int height, int upDownWidth);
+
+    // How many typed characters were refused (each with a beep).
+    [[nodiscard]] int RefusedCharacters() const { return refused_; }
+    [[nodiscard]] HWND Edit() const { return edit_; }
+    [[nodiscard]] HWND UpDown() const { return upDown_; }
+
+private:
+    static LRESULT CALLBACK editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND edit_;
+    HWND upDown_;
+    char32_t decimalSeparator_;
+    KeyUpHandler keyUp_;
+    const WindowKeyPresses* presses_ = nullptr;
+    int refused_ = 0;
+};
