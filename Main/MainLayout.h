@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LayoutControl.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The main window's layout at 96 dpi, written once for every toolkit.
+
+// The window's outer size (frame and title bar included), and the client area the layout fills.
+inline constexpr int MainOuterWidth = 729;
+inline constexpr int MainOuterHeight = 586;
+inline constexpr int MainClientWidth = 721;
+inline constexpr int MainClientHeight = 559;
+
+// Every control of the window. A parent comes before what it holds; within a parent the controls
+// stand in the order they stack, the first one lowest.
+[[nodiscard]] const std::vector<LayoutControl>& MainLayout();
+
+// Index in MainLayout of the control with this name, or LayoutControl::None.
+[[nodiscard]] int LayoutIndex(std::string_view name);
+
+// Every index of MainLayout once, in the order the keyboard walks the window: a parent's controls by
+// their tab order, each right after the label that names it and right before what it holds, then the
+// parent's controls outside the tab order in layout order. The dialog keyboard of Windows follows
+// the order the controls were made in; the Qt window chains its tab stops in it.
+[[nodiscard]] const std::vector<int>& MainTabWalk();
+
+// "cb1" .. "cb82": the name of the check box of an advance.
+[[nodiscard]] std::string AdvanceBoxName(int advance);
