@@ -6,6 +6,7 @@
 #include "CityFigures.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -20,12 +21,8 @@ constexpr int SpinEditHeight = 22;
 constexpr int EditHeight = 21;
 constexpr int PlayerBoxWidth = 145;
 constexpr int PlayerBoxHeight = 21;
-// The notebook; a page's client area begins at PageLeft, PageTop in it and leaves as wide a frame
-// at the right and at the bottom as at the left.
 constexpr int NotebookWidth = 705;
 constexpr int NotebookHeight = 465;
-constexpr int PageLeft = 4;
-constexpr int PageTop = 24;
 // The advance groups, side by side; in each, one column of check boxes.
 constexpr int GroupLeft = 8;
 constexpr int GroupPitch = 160;
@@ -176,8 +173,9 @@ Layout makeLayout()
     const char* captions[] = {"Civilizations", "Advances", "Cities", "Units"};
     int pages[std::size(captions)];
     for (int i = 0; i < static_cast<int>(std::size(captions)); ++i)
-        pages[i] = holder(l, Kind::Page, notebook, std::string(captions[i]) + "Page", PageLeft, PageTop,
-                          NotebookWidth - 2 * PageLeft, NotebookHeight - PageTop - PageLeft, i, captions[i]);
+        pages[i] = holder(l, Kind::Page, notebook, std::string(captions[i]) + "Page", NotebookPageLeft,
+                          NotebookPageTop, NotebookWidth - 2 * NotebookPageLeft,
+                          NotebookHeight - NotebookPageTop - NotebookPageLeft, i, captions[i]);
     control(l, Kind::ListBox, pages[0], "lbCiv", 8, 8, 153, 265, 0);
     advancesPage(l, pages[1]);
     citiesPage(l, pages[2]);
@@ -225,12 +223,16 @@ int LayoutIndex(std::string_view name)
     static const std::unordered_map<std::string_view, int> byName = [] {
         std::unordered_map<std::string_view, int> names;
         const Layout& layout = MainLayout();
+        // Two controls of one name would leave one of them to no window's member.
         for (size_t i = 0; i < layout.size(); ++i)
-            names.emplace(layout[i].name, static_cast<int>(i));
+            if (!names.emplace(layout[i].name, static_cast<int>(i)).second)
+                throw std::logic_error("The main window's layout names two controls " + layout[i].name);
         return names;
     }();
     const auto found = byName.find(name);
-    return found == byName.end() ? LayoutControl::None : found->second;
+    if (found == byName.end())
+        throw std::out_of_range("The main window's layout has no control named " + std::string(name));
+    return found->second;
 }
 
 const std::vector<int>& MainTabWalk()

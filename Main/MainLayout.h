@@ -15,11 +15,17 @@ inline constexpr int MainOuterHeight = 586;
 inline constexpr int MainClientWidth = 721;
 inline constexpr int MainClientHeight = 559;
 
+// Where a page's client area begins in the notebook; the notebook's frame is as wide at the right
+// and at the bottom as at the left.
+inline constexpr int NotebookPageLeft = 4;
+inline constexpr int NotebookPageTop = 24;
+
 // Every control of the window. A parent comes before what it holds; within a parent the controls
 // stand in the order they stack, the first one lowest.
 [[nodiscard]] const std::vector<LayoutControl>& MainLayout();
 
-// Index in MainLayout of the control with this name, or LayoutControl::None.
+// Index in MainLayout of the control with this name. A name the layout does not hold is a fault of
+// the program, so it throws std::out_of_range rather than give an index to read past the end with.
 [[nodiscard]] int LayoutIndex(std::string_view name);
 
 // Every index of MainLayout once, in the order the keyboard walks the window: a parent's controls by

@@ -146,7 +146,7 @@ QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
         break;
     case Kind::Notebook: {
         auto* notebook = place(new QTabWidget(parent), control);
-        notebook->setStyle(new NotebookStyle(notebook));
+        notebook->setStyle(new NotebookStyle(QPoint(NotebookPageLeft, NotebookPageTop), notebook));
         made = notebook;
         break;
     }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -22,6 +24,7 @@ using Layout = LayoutControl::Kind;
 // At 96 dpi: the outer size of the window, and the client area the layout was drawn for.
 constexpr SIZE OuterSize{MainOuterWidth, MainOuterHeight};
 constexpr SIZE ClientExtent{MainClientWidth, MainClientHeight};
+constexpr POINT PageOrigin{NotebookPageLeft, NotebookPageTop};
 constexpr int RowHeight = 13;
 constexpr int ComboListRows = 8;
 constexpr int UpDownWidth = 16;
@@ -217,7 +220,6 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         if (control.tabOrder != 0)
             ShowWindow(page, SW_HIDE);
         pages_.at(static_cast<size_t>(control.tabOrder)) = page;
-        pageOrigin_ = POINT{control.x, control.y};
         return page;
     }
     }
@@ -358,8 +360,8 @@ void Win32MainWindow::applyLayout()
             // The tabs draw their frame and row only: the pages lie under the notebook in the
             // window order (it comes before them in the tab order) and must show through it.
             HRGN shape = CreateRectRgn(0, 0, w, h);
-            HRGN hole = CreateRectRgn(scale(pageOrigin_.x), scale(pageOrigin_.y), w - scale(pageOrigin_.x),
-                                      h - scale(pageOrigin_.x));
+            HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
+                                      h - scale(PageOrigin.x));
             CombineRgn(shape, shape, hole, RGN_DIFF);
             DeleteObject(hole);
             SetWindowRgn(p.window, shape, TRUE);

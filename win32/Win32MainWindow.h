@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "LayoutControl.h"
 #include "MainControls.h"
 #include "Win32CheckBox.h"
 #include "Win32ComboBox.h"
@@ -20,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+struct LayoutControl;
 
 // The editor's main window on the Win32 API: the layout drawn at 96 dpi, scaled by the monitor's
 // dpi, with the keyboard of a dialog (IsDialogMessage), a notebook of four pages, and the twelve
@@ -126,7 +127,6 @@ private:
     HWND window_ = nullptr;
     HWND client_ = nullptr;
     std::array<HWND, 4> pages_{};
-    POINT pageOrigin_{};  // where a page's client area begins in the notebook, at 96 dpi
     int dpi_ = 96;
     HFONT font_ = nullptr;
     HBRUSH silver_ = nullptr;
