@@ -231,15 +231,10 @@ void Win32MainWindow::keep(HWND& member, HWND made, const LayoutControl&)
     member = made;
 }
 
-void Win32MainWindow::keep(std::unique_ptr<Win32Label>& member, HWND made, const LayoutControl&)
-{
-    member = std::make_unique<Win32Label>(made);
-    labels_.push_back(member.get());
-}
-
 void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control)
 {
-    HWND upDown = upDownOf_.at(made);
+    const HWND upDown = upDownOf_.at(made);
+    upDownOf_.erase(made);
     member = std::make_unique<Win32SpinEdit>(made, upDown);
     if (control.minValue != control.maxValue)
         member->SetRange(control.minValue, control.maxValue);
@@ -372,8 +367,9 @@ void Win32MainWindow::applyLayout()
             break;
         }
     }
-    for (Win32Label* l : labels_)
-        l->FitToText();
+    for (const Placed& p : placed_)
+        if (p.kind == Kind::Label)
+            Win32Label(p.window).FitToText();
 }
 
 void Win32MainWindow::updateScrollBars()

@@ -99,7 +99,6 @@ private:
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
     // The member that holds a control made from the layout, in the type the window gives it.
     static void keep(HWND& member, HWND made, const LayoutControl& control);
-    void keep(std::unique_ptr<Win32Label>& member, HWND made, const LayoutControl& control);
     void keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control);
     template <typename Control>
     static void keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl& control);
@@ -137,7 +136,6 @@ private:
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::map<HWND, HWND> upDownOf_;  // of each spin edit's EDIT, until its Win32SpinEdit is made
-    std::vector<Win32Label*> labels_;  // each sized to its text whenever the font changes
     std::vector<HWND> pushButtons_;
     Events events_;
     WindowKeyPresses keyPresses_;
