@@ -6,6 +6,7 @@
 #include "CityFigures.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -21,6 +22,7 @@ constexpr int SpinEditHeight = 22;
 constexpr int EditHeight = 21;
 constexpr int PlayerBoxWidth = 145;
 constexpr int PlayerBoxHeight = 21;
+// The notebook, and its pages inside it (NotebookPageLeft, NotebookPageTop).
 constexpr int NotebookWidth = 705;
 constexpr int NotebookHeight = 465;
 // The advance groups, side by side; in each, one column of check boxes.
@@ -159,8 +161,8 @@ void citiesPage(Layout& l, int page)
         {"lblCommTotal", FigCommTotal, 304, 240, "seCommTotal", 400, 232, 89, 11},
     };
     for (const Row& row : rows) {
-        const int caption = label(l, g, row.label, row.lx, row.ly, std::string(CityFigures[row.figure].label));
-        spinEdit(l, g, row.edit, row.ex, row.ey, row.width, row.tabOrder, caption);
+        const int named = label(l, g, row.label, row.lx, row.ly, std::string(CityFigures[row.figure].label));
+        spinEdit(l, g, row.edit, row.ex, row.ey, row.width, row.tabOrder, named);
     }
 }
 
@@ -182,6 +184,7 @@ Layout makeLayout()
     return l;
 }
 
+// Appends what stands in parent to order, as MainTabWalk tells.
 void walk(const Layout& layout, int parent, std::vector<int>& order)
 {
     std::vector<int> ordered;
@@ -192,7 +195,7 @@ void walk(const Layout& layout, int parent, std::vector<int>& order)
     std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
         return layout[static_cast<size_t>(a)].tabOrder < layout[static_cast<size_t>(b)].tabOrder;
     });
-    const auto isBuddy = [&](int label) {
+    const auto comesWithItsControl = [&](int label) {
         const int buddy = layout[static_cast<size_t>(label)].buddy;
         return std::find(ordered.begin(), ordered.end(), buddy) != ordered.end();
     };
@@ -204,7 +207,7 @@ void walk(const Layout& layout, int parent, std::vector<int>& order)
         walk(layout, i, order);
     }
     for (int i : outside)
-        if (!isBuddy(i)) {
+        if (!comesWithItsControl(i)) {
             order.push_back(i);
             walk(layout, i, order);
         }

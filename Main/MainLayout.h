@@ -20,8 +20,9 @@ inline constexpr int MainClientHeight = 559;
 inline constexpr int NotebookPageLeft = 4;
 inline constexpr int NotebookPageTop = 24;
 
-// Every control of the window. A parent comes before what it holds; within a parent the controls
-// stand in the order they stack, the first one lowest.
+// Every control of the window, a parent before what it holds. Within a parent, the order is the one
+// a window made in this order lists and stacks them in (the Qt window, whose picture and control
+// list the README's screenshot keeps).
 [[nodiscard]] const std::vector<LayoutControl>& MainLayout();
 
 // Index in MainLayout of the control with this name. A name the layout does not hold is a fault of
