@@ -4,10 +4,13 @@
 #include "AdvanceCaptions.h"
 #include "Calendar.h"
 #include "CityFigures.h"
+#include "SaveLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -44,47 +47,48 @@ int add(Layout& layout, LayoutControl control)
 }
 
 // A control in the tab order; a label given names it.
-int control(Layout& layout, Kind kind, int parent, std::string name, int x, int y, int width, int height,
-            int tabOrder, std::string caption = {}, int label = OnWindow)
+int control(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
+            int tabOrder, std::string_view caption = {}, int label = OnWindow)
 {
-    const int at = add(layout, {.name = std::move(name), .kind = kind, .parent = parent, .x = x, .y = y,
-                                .width = width, .height = height, .caption = std::move(caption),
+    const int at = add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y,
+                                .width = width, .height = height, .caption = caption,
                                 .tabStop = true, .tabOrder = tabOrder});
     if (label != OnWindow)
         layout[static_cast<size_t>(label)].buddy = at;
     return at;
 }
 
-int button(Layout& layout, int parent, std::string name, int x, int y, int width, std::string caption, int tabOrder)
+int button(Layout& layout, int parent, std::string_view name, int x, int y, int width, std::string_view caption,
+           int tabOrder)
 {
-    return control(layout, Kind::Button, parent, std::move(name), x, y, width, ButtonHeight, tabOrder,
-                   std::move(caption));
+    return control(layout, Kind::Button, parent, name, x, y, width, ButtonHeight, tabOrder,
+                   caption);
 }
 
-int spinEdit(Layout& layout, int parent, std::string name, int x, int y, int width, int tabOrder, int label)
+int spinEdit(Layout& layout, int parent, std::string_view name, int x, int y, int width, int tabOrder, int label)
 {
-    return control(layout, Kind::SpinEdit, parent, std::move(name), x, y, width, SpinEditHeight, tabOrder, "0",
+    return control(layout, Kind::SpinEdit, parent, name, x, y, width, SpinEditHeight, tabOrder, "0",
                    label);
 }
 
-int playerBox(Layout& layout, int parent, std::string name, int x, int y, int tabOrder, int label = OnWindow)
+int playerBox(Layout& layout, int parent, std::string_view name, int x, int y, int tabOrder, int label = OnWindow)
 {
-    return control(layout, Kind::ComboBox, parent, std::move(name), x, y, PlayerBoxWidth, PlayerBoxHeight,
+    return control(layout, Kind::ComboBox, parent, name, x, y, PlayerBoxWidth, PlayerBoxHeight,
                    tabOrder, {}, label);
 }
 
-int label(Layout& layout, int parent, std::string name, int x, int y, std::string caption)
+int label(Layout& layout, int parent, std::string_view name, int x, int y, std::string_view caption)
 {
-    return add(layout, {.name = std::move(name), .kind = Kind::Label, .parent = parent, .x = x, .y = y,
-                        .caption = std::move(caption)});
+    return add(layout, {.name = name, .kind = Kind::Label, .parent = parent, .x = x, .y = y,
+                        .caption = caption});
 }
 
 // A frame or a page: takes no focus itself, and passes it on to what it holds.
-int holder(Layout& layout, Kind kind, int parent, std::string name, int x, int y, int width, int height,
-           int tabOrder, std::string caption)
+int holder(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
+           int tabOrder, std::string_view caption)
 {
-    return add(layout, {.name = std::move(name), .kind = kind, .parent = parent, .x = x, .y = y, .width = width,
-                        .height = height, .caption = std::move(caption), .tabOrder = tabOrder});
+    return add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y, .width = width,
+                        .height = height, .caption = caption, .tabOrder = tabOrder});
 }
 
 void topBand(Layout& l)
@@ -93,7 +97,8 @@ void topBand(Layout& l)
     button(l, OnWindow, "btnSave", 120, 8, 97, "&Save Savegame", 1);
     label(l, OnWindow, "lblFilesize", 8, 40, "File Size in bytes:");
     label(l, OnWindow, "lblFileName", 8, 64, "File Name: ");
-    const int lblTurn = label(l, OnWindow, "lblTurn", 256, 8, TurnCaption());
+    static const std::string turnCaption = TurnCaption();
+    const int lblTurn = label(l, OnWindow, "lblTurn", 256, 8, turnCaption);
     const int seTurn = spinEdit(l, OnWindow, "seTurn", 336, 8, 73, 3, lblTurn);
     l[static_cast<size_t>(seTurn)].minValue = MinTurn;
     l[static_cast<size_t>(seTurn)].maxValue = MaxTurn;
@@ -161,7 +166,7 @@ void citiesPage(Layout& l, int page)
         {"lblCommTotal", FigCommTotal, 304, 240, "seCommTotal", 400, 232, 89, 11},
     };
     for (const Row& row : rows) {
-        const int named = label(l, g, row.label, row.lx, row.ly, std::string(CityFigures[row.figure].label));
+        const int named = label(l, g, row.label, row.lx, row.ly, CityFigures[row.figure].label);
         spinEdit(l, g, row.edit, row.ex, row.ey, row.width, row.tabOrder, named);
     }
 }
@@ -173,9 +178,10 @@ Layout makeLayout()
     const int notebook =
         control(l, Kind::Notebook, OnWindow, "TabbedNotebook1", 8, 88, NotebookWidth, NotebookHeight, 2);
     const char* captions[] = {"Civilizations", "Advances", "Cities", "Units"};
+    const char* names[] = {"CivilizationsPage", "AdvancesPage", "CitiesPage", "UnitsPage"};
     int pages[std::size(captions)];
     for (int i = 0; i < static_cast<int>(std::size(captions)); ++i)
-        pages[i] = holder(l, Kind::Page, notebook, std::string(captions[i]) + "Page", NotebookPageLeft,
+        pages[i] = holder(l, Kind::Page, notebook, names[i], NotebookPageLeft,
                           NotebookPageTop, NotebookWidth - 2 * NotebookPageLeft,
                           NotebookHeight - NotebookPageTop - NotebookPageLeft, i, captions[i]);
     control(l, Kind::ListBox, pages[0], "lbCiv", 8, 8, 153, 265, 0);
@@ -229,7 +235,8 @@ int LayoutIndex(std::string_view name)
         // Two controls of one name would leave one of them to no window's member.
         for (size_t i = 0; i < layout.size(); ++i)
             if (!names.emplace(layout[i].name, static_cast<int>(i)).second)
-                throw std::logic_error("The main window's layout names two controls " + layout[i].name);
+                throw std::logic_error("The main window's layout names two controls "
+                                       + std::string(layout[i].name));
         return names;
     }();
     const auto found = byName.find(name);
@@ -248,7 +255,13 @@ const std::vector<int>& MainTabWalk()
     return order;
 }
 
-std::string AdvanceBoxName(int advance)
+std::string_view AdvanceBoxName(int advance)
 {
-    return "cb" + std::to_string(advance);
+    static const std::array<std::string, AdvanceCount + 1> names = [] {
+        std::array<std::string, AdvanceCount + 1> made;
+        for (size_t i = 1; i < made.size(); ++i)
+            made[i] = "cb" + std::to_string(i);
+        return made;
+    }();
+    return names.at(static_cast<size_t>(advance));
 }

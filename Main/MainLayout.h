@@ -3,7 +3,6 @@
 
 #include "LayoutControl.h"
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,4 +35,4 @@ inline constexpr int NotebookPageTop = 24;
 [[nodiscard]] const std::vector<int>& MainTabWalk();
 
 // "cb1" .. "cb82": the name of the check box of an advance.
-[[nodiscard]] std::string AdvanceBoxName(int advance);
+[[nodiscard]] std::string_view AdvanceBoxName(int advance);

@@ -47,7 +47,7 @@ QLabel* label(QWidget* parent, const LayoutControl& control)
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);  // a file named "<b>x.SAV" shows as just that
     l->move(control.x, control.y);
-    SetCaption(l, QString::fromStdString(control.caption));
+    SetCaption(l, QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size())));
     return l;
 }
 
@@ -113,7 +113,7 @@ void MainWindow::buildWindow()
 
 QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
 {
-    const QString caption = QString::fromStdString(control.caption);
+    const QString caption = QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size()));
     QWidget* made = nullptr;
     switch (control.kind) {
     case Kind::Button:
@@ -156,7 +156,7 @@ QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
         static_cast<QTabWidget*>(parent)->addTab(made, caption);
         break;
     }
-    made->setObjectName(QString::fromStdString(control.name));
+    made->setObjectName(QString::fromUtf8(control.name.data(), qsizetype(control.name.size())));
     return made;
 }
 

@@ -215,7 +215,8 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(caption.c_str());
-        SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(control.tabOrder), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(control.tabOrder),
+                     reinterpret_cast<LPARAM>(&item));
         HWND page = pane(parent, at);
         if (control.tabOrder != 0)
             ShowWindow(page, SW_HIDE);
