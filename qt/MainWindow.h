@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+struct LayoutControl;
 struct SaveDocument;
 class CheckBoxAdapter;
 class ComboBox;
@@ -107,6 +108,10 @@ public:
 
 private:
     void buildWindow();
+    // Makes the layout's controls that stand in parent (its index in the layout) inside into, and
+    // what they hold, but for a page's controls, which its own build makes.
+    void buildControls(int parent, QWidget* into);
+    QWidget* makeControl(const LayoutControl& control, QWidget* parent);
     void buildTopBand();
     void buildCivilizationsPage(QWidget* page);
     void buildAdvancesPage(QWidget* page);
@@ -114,6 +119,8 @@ private:
     void setTabOrder();
     void makeHandlers(SaveDocument& document);
     void bindHandlers();
+
+    std::vector<QWidget*> made_;  // by index in the layout; null until built
 
     // The controls that have no control operations of their own, as the handlers see them.
     std::unique_ptr<LabelAdapter> fileSizeLabel_;

@@ -5,8 +5,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-NotebookStyle::NotebookStyle(QObject* owner)
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+NotebookStyle::NotebookStyle(QPoint pageOrigin, QObject* owner)
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), pageOrigin_(pageOrigin)
 {
     setParent(owner);
 }
@@ -14,6 +14,6 @@ NotebookStyle::NotebookStyle(QObject* owner)
 QRect NotebookStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
 {
     if (element == SE_TabWidgetTabContents && option)
-        return option->rect.adjusted(PageOrigin.x(), PageOrigin.y(), -PageOrigin.x(), -PageOrigin.x());
+        return option->rect.adjusted(pageOrigin_.x(), pageOrigin_.y(), -pageOrigin_.x(), -pageOrigin_.x());
     return QProxyStyle::subElementRect(element, option, widget);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The window of the layout: places and sizes in pixels at 96 dpi, captions, tab order (the order in
-// which the controls are made), and the messages that become the twelve events.
+// The window of the layout, made in its tab walk and scaled by the monitor's dpi, and the messages
+// that become the twelve events.
 #include "Win32MainWindow.h"
-#include "AdvanceCaptions.h"
-#include "CityFigures.h"
+#include "LayoutMembers.h"
+#include "MainLayout.h"
 #include "Version.h"
 #include "WideText.h"
 
@@ -11,27 +11,23 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 const wchar_t* const WindowClass = L"QuorvaneEditorWindow";
 const wchar_t* const PaneClass = L"QuorvaneEditorPane";
 
+using Layout = LayoutControl::Kind;
+
 // At 96 dpi: the outer size of the window, and the client area the layout was drawn for.
-constexpr SIZE OuterSize{729, 586};
-constexpr SIZE ClientExtent{721, 559};
-// The notebook, and where a page's client area begins in it.
-constexpr RECT NotebookAt{8, 88, 8 + 705, 88 + 465};
-constexpr POINT PageOrigin{4, 24};
-constexpr int ButtonHeight = 25;
-constexpr int SpinHeight = 22;
-constexpr int EditHeight = 21;
-constexpr int ComboWidth = 145;
-constexpr int ComboHeight = 21;
+constexpr SIZE OuterSize{MainOuterWidth, MainOuterHeight};
+constexpr SIZE ClientExtent{MainClientWidth, MainClientHeight};
+constexpr POINT PageOrigin{NotebookPageLeft, NotebookPageTop};
 constexpr int RowHeight = 13;
 constexpr int ComboListRows = 8;
 constexpr int UpDownWidth = 16;
-constexpr int CheckWidth = 129, CheckHeight = 17, CheckPitch = 16;
 constexpr int FontPoints = 8;
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
@@ -102,7 +98,8 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
     updateFont();
 
     client_ = pane(window_, rect(0, 0, ClientExtent.cx, ClientExtent.cy));
-    buildTopBand();
+    buildControls();
+    bindHandledEvents();
     applyLayout();
     SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -140,38 +137,6 @@ HWND Win32MainWindow::pane(HWND parent, RECT at)
     return make(PaneClass, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent, at);
 }
 
-HWND Win32MainWindow::button(HWND parent, const wchar_t* caption, int x, int y, int width,
-                             std::function<void()>* handler)
-{
-    HWND b = make(WC_BUTTONW, caption, WS_TABSTOP | BS_PUSHBUTTON, 0, parent, rect(x, y, width, ButtonHeight));
-    pushButtons_.push_back(b);
-    commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
-        // A button on a hidden page cannot be pressed, not even by its mnemonic.
-        if (code == BN_CLICKED && IsWindowVisible(b))
-            run(*handler);
-    };
-    return b;
-}
-
-std::unique_ptr<Win32Label> Win32MainWindow::label(HWND parent, const wchar_t* caption, int x, int y)
-{
-    // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included.
-    HWND l = make(WC_STATICW, caption, SS_LEFT | SS_NOPREFIX, 0, parent, rect(x, y, 0, 0), Kind::Label);
-    return std::make_unique<Win32Label>(l);
-}
-
-std::unique_ptr<Win32SpinEdit> Win32MainWindow::spinEdit(HWND parent, int x, int y, int width)
-{
-    HWND edit = make(WC_EDITW, L"0", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, rect(x, y, width, SpinHeight),
-                     Kind::Spin);
-    // No UDS_SETBUDDYINT: the text is ours to decide.
-    HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    auto spin = std::make_unique<Win32SpinEdit>(edit, upDown);
-    placed_.back().spin = spin.get();
-    upDowns_[upDown] = spin.get();
-    return spin;
-}
-
 template <typename Control>
 void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler)
 {
@@ -180,133 +145,137 @@ void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::fun
     commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
 }
 
-std::unique_ptr<Win32ComboBox> Win32MainWindow::comboBox(HWND parent, int x, int y, std::function<void()>* handler)
+// The controls are made in the layout's tab walk: the dialog keyboard follows the order of making.
+void Win32MainWindow::buildControls()
 {
-    // The window's height is the field's and the open list's together.
-    HWND c = make(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, parent,
-                  rect(x, y, ComboWidth, ComboHeight), Kind::Combo);
-    auto box = std::make_unique<Win32ComboBox>(c);
-    bindEvents(*box, box->Change(), handler);
-    return box;
+    const std::vector<LayoutControl>& layout = MainLayout();
+    std::vector<HWND> made(layout.size());
+    for (int i : MainTabWalk()) {
+        const LayoutControl& control = layout[static_cast<size_t>(i)];
+        // Group boxes and the notebook hold no windows: what stands in them is a child of the page or
+        // the client area they stand in, moved by their place.
+        HWND parent = client_;
+        POINT at{control.x, control.y};
+        for (int p = control.parent; p != LayoutControl::None; p = layout[static_cast<size_t>(p)].parent) {
+            const LayoutControl& holder = layout[static_cast<size_t>(p)];
+            if (holder.kind == Layout::Page) {
+                parent = made[static_cast<size_t>(p)];
+                break;
+            }
+            at.x += holder.x;
+            at.y += holder.y;
+        }
+        made[static_cast<size_t>(i)] = makeControl(control, parent, rect(at.x, at.y, control.width, control.height));
+    }
+    BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
+        const auto i = static_cast<size_t>(LayoutIndex(name));
+        keep(member, made[i], layout[i]);
+    });
 }
 
-std::unique_ptr<Win32ListBox> Win32MainWindow::listBox(HWND parent, RECT at, std::function<void()>* handler)
+HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)
 {
-    HWND l = make(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
-                  parent, at, Kind::List);
-    auto list = std::make_unique<Win32ListBox>(l);
-    bindEvents(*list, list->Click(), handler);
-    return list;
+    const std::wstring caption = WideText::Widen(control.caption);
+    switch (control.kind) {
+    case Layout::Button: {
+        HWND b = make(WC_BUTTONW, caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, parent, at);
+        pushButtons_.push_back(b);
+        return b;
+    }
+    case Layout::Label:
+        // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included.
+        return make(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOPREFIX, 0, parent, at, Kind::Label);
+    case Layout::SpinEdit: {
+        HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
+                         Kind::Spin);
+        // No UDS_SETBUDDYINT: the text is ours to decide.
+        upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+        return edit;
+    }
+    case Layout::Edit:
+        return make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at);
+    case Layout::ComboBox:
+        // The window's height is the field's and the open list's together.
+        return make(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, parent, at,
+                    Kind::Combo);
+    case Layout::ListBox:
+        return make(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+                    parent, at, Kind::List);
+    case Layout::CheckBox:
+        return make(WC_BUTTONW, caption.c_str(), WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, 0, parent, at);
+    case Layout::GroupBox:
+        return make(WC_BUTTONW, caption.c_str(), BS_GROUPBOX, 0, parent, at);
+    case Layout::Notebook:
+        // Made before its pages, which put their tabs in it.
+        TabbedNotebook1 = make(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, 0, parent, at, Kind::Notebook);
+        return TabbedNotebook1;
+    case Layout::Page: {
+        // Each page fills the notebook below its tabs, and only the chosen one shows.
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(caption.c_str());
+        SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(control.tabOrder),
+                     reinterpret_cast<LPARAM>(&item));
+        HWND page = pane(parent, at);
+        if (control.tabOrder != 0)
+            ShowWindow(page, SW_HIDE);
+        pages_.at(static_cast<size_t>(control.tabOrder)) = page;
+        return page;
+    }
+    }
+    throw std::logic_error("A control of the layout has no kind");
 }
 
-// The controls are made in tab order: the dialog keyboard follows the order of making.
-void Win32MainWindow::buildTopBand()
+void Win32MainWindow::keep(HWND& member, HWND made, const LayoutControl&)
 {
-    btnLoad = button(client_, L"&Load Savegame", 8, 8, 97, &events_.btnLoadClick);
-    btnSave = button(client_, L"&Save Savegame", 120, 8, 97, &events_.btnSaveClick);
-    buildNotebook();
-    lblTurn = label(client_, L"Turns (0..539)", 256, 8);
-    seTurn = spinEdit(client_, 336, 8, 73);
-    seTurn->SetRange(0, 539);
+    member = made;
+}
+
+void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control)
+{
+    const HWND upDown = upDownOf_.at(made);
+    upDownOf_.erase(made);
+    member = std::make_unique<Win32SpinEdit>(made, upDown);
+    if (control.minValue != control.maxValue)
+        member->SetRange(control.minValue, control.maxValue);
+    for (Placed& p : placed_)
+        if (p.window == made)
+            p.spin = member.get();
+    upDowns_[upDown] = member.get();
+}
+
+template <typename Control>
+void Win32MainWindow::keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl&)
+{
+    member = std::make_unique<Control>(made);
+}
+
+void Win32MainWindow::bindHandledEvents()
+{
+    const std::pair<HWND, std::function<void()>*> clicks[] = {
+        {btnLoad, &events_.btnLoadClick},           {btnSave, &events_.btnSaveClick},
+        {btnResetDate, &events_.btnResetDateClick}, {btnUpdateAdv, &events_.btnUpdateAdvClick},
+        {btnSelectAll, &events_.btnSelectAllClick}, {btnClearAll, &events_.btnClearAllClick},
+        {btnSetCityInfo, &events_.btnSetCityInfoClick}, {btnSumTotal, &events_.btnSumTotalClick},
+    };
+    for (const auto& [b, handler] : clicks)
+        commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
+            // A button on a hidden page cannot be pressed, not even by its mnemonic.
+            if (code == BN_CLICKED && IsWindowVisible(b))
+                run(*handler);
+        };
+    bindEvents(*lbCiv, lbCiv->Click(), nullptr);
+    bindEvents(*cbPlayer, cbPlayer->Change(), &events_.cbPlayerChange);
+    bindEvents(*cbPlayer2, cbPlayer2->Change(), &events_.cbPlayer2Change);
+    bindEvents(*lbCities, lbCities->Click(), &events_.lbCitiesClick);
+    bindEvents(*cbPlayer3, cbPlayer3->Change(), nullptr);
     seTurn->SetKeyUpHandler([this](int key, unsigned shift) {
         run([&] {
             if (events_.seTurnKeyUp)
                 events_.seTurnKeyUp(key, shift);
         });
     }, &keyPresses_);
-    lblDate = label(client_, L"Date", 256, 40);
-    edtDate = std::make_unique<Win32Edit>(make(WC_EDITW, L"4000 B.C.", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                                               client_, rect(336, 40, 73, EditHeight)));
-    btnResetDate = button(client_, L"&Reset Date", 424, 8, 75, &events_.btnResetDateClick);
-    lblFilesize = label(client_, L"File Size in bytes:", 8, 40);
-    lblFileName = label(client_, L"File Name: ", 8, 64);
-    lblcreator = label(client_, L"Made by the Quorvane editor project", 512, 8);
-    lblUpdateDate = label(client_, L"Last updated 16 December 2026", 512, 24);
-    lblEmail = label(client_, L"Contact: the project's issue tracker", 512, 40);
-    lblURL = label(client_, L"Home: the project's source repository", 512, 56);
-}
-
-void Win32MainWindow::buildNotebook()
-{
-    TabbedNotebook1 = make(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, 0, client_, NotebookAt, Kind::Notebook);
-    const wchar_t* captions[] = {L"Civilizations", L"Advances", L"Cities", L"Units"};
-    for (int i = 0; i < 4; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t*>(captions[i]);
-        SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
-    // The pages follow the tabs in the tab order; each fills the notebook below its tabs.
-    const RECT pageAt{NotebookAt.left + PageOrigin.x, NotebookAt.top + PageOrigin.y, NotebookAt.right - PageOrigin.x,
-                      NotebookAt.bottom - PageOrigin.x};
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        pages_[i] = pane(client_, pageAt);
-        if (i != 0)
-            ShowWindow(pages_[i], SW_HIDE);
-    }
-    lbCiv = listBox(pages_[0], rect(8, 8, 153, 265), nullptr);
-    buildAdvancesPage(pages_[1]);
-    buildCitiesPage(pages_[2]);
-}
-
-void Win32MainWindow::buildAdvancesPage(HWND page)
-{
-    HWND* groups[] = {&gbAncient, &gbMiddle, &gbIndustrial, &gbModern};
-    for (size_t g = 0; g < AdvanceGroups.size(); ++g) {
-        const AdvanceGroup& group = AdvanceGroups[g];
-        const int gx = 8 + 160 * static_cast<int>(g), gy = 48;
-        *groups[g] = make(WC_BUTTONW, WideText::Widen(group.caption).c_str(), BS_GROUPBOX, 0, page, rect(gx, gy, 153, 385));
-        // The boxes are the page's children placed inside the frame, next after it in the tab order.
-        for (int i = group.first; i <= group.last; ++i) {
-            const int k = i - group.first;
-            HWND box = make(WC_BUTTONW, WideText::Widen(AdvanceCaptions[static_cast<size_t>(i)]).c_str(),
-                            WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, 0, page,
-                            rect(gx + 8, gy + 24 + CheckPitch * k, CheckWidth, CheckHeight));
-            cb[static_cast<size_t>(i)] = std::make_unique<Win32CheckBox>(box);
-        }
-    }
-    cbPlayer = comboBox(page, 8, 16, &events_.cbPlayerChange);
-    btnUpdateAdv = button(page, L"Update Advances", 168, 16, 97, &events_.btnUpdateAdvClick);
-    btnSelectAll = button(page, L"Select All Advances", 280, 16, 113, &events_.btnSelectAllClick);
-    btnClearAll = button(page, L"Clear All Advances", 408, 16, 105, &events_.btnClearAllClick);
-}
-
-void Win32MainWindow::buildCitiesPage(HWND page)
-{
-    Label2 = label(page, L"Cities", 16, 40);
-    lbCities = listBox(page, rect(8, 56, 169, 361), &events_.lbCitiesClick);
-    const int gx = 184, gy = 48;
-    gbCityInfo = make(WC_BUTTONW, L"City Information", BS_GROUPBOX, 0, page, rect(gx, gy, 497, 369));
-
-    struct Figure {
-        std::unique_ptr<Win32SpinEdit>* edit;
-        CityFigureIndex figure;  // its caption
-        int lx, ly, ex, ey, width;
-    };
-    // In the tab order of the frame's controls.
-    const Figure figures[] = {
-        {&seCulture, FigCulture, 8, 64, 48, 64, 145},
-        {&seFoodUse, FigFoodUse, 10, 111, 80, 104, 57},
-        {&seFoodStore, FigFoodStore, 10, 143, 80, 136, 57},
-        {&seProductWaste, FigProductWaste, 144, 112, 240, 104, 57},
-        {&seProductEff, FigProductEff, 144, 144, 240, 136, 57},
-        {&seCorrupt, FigCorrupt, 304, 112, 400, 104, 89},
-        {&seCommHappy, FigCommHappy, 304, 144, 400, 136, 89},
-        {&seCommResearch, FigCommResearch, 304, 176, 400, 168, 89},
-        {&seCommIncome, FigCommIncome, 304, 208, 400, 200, 89},
-        {&seFoodTotal, FigFoodTotal, 10, 239, 80, 232, 57},
-        {&seProductTotal, FigProductTotal, 144, 240, 240, 232, 57},
-        {&seCommTotal, FigCommTotal, 304, 240, 400, 232, 89},
-    };
-    for (const Figure& f : figures) {
-        figureLabels.push_back(label(page, WideText::Widen(CityFigures[f.figure].label).c_str(), gx + f.lx, gy + f.ly));
-        *f.edit = spinEdit(page, gx + f.ex, gy + f.ey, f.width);
-    }
-    btnSetCityInfo = button(page, L"&Update City Info", gx + 400, gy + 64, 89, &events_.btnSetCityInfoClick);
-    btnSumTotal = button(page, L"Sum Total", gx + 280, gy + 64, 105, &events_.btnSumTotalClick);
-    Label4 = label(page, L"Owner:", gx + 8, gy + 24);
-    cbPlayer3 = comboBox(page, gx + 48, gy + 24, nullptr);
-    cbPlayer2 = comboBox(page, 8, 8, &events_.cbPlayer2Change);
 }
 
 MainControls Win32MainWindow::Controls()
@@ -399,12 +368,9 @@ void Win32MainWindow::applyLayout()
             break;
         }
     }
-    for (Win32Label* l : {lblFilesize.get(), lblFileName.get(), lblTurn.get(), lblDate.get(), lblcreator.get(),
-                          lblUpdateDate.get(), lblEmail.get(), lblURL.get(), Label2.get(), Label4.get()})
-        if (l)
-            l->FitToText();
-    for (const auto& l : figureLabels)
-        l->FitToText();
+    for (const Placed& p : placed_)
+        if (p.kind == Kind::Label)
+            Win32Label(p.window).FitToText();
 }
 
 void Win32MainWindow::updateScrollBars()

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+struct LayoutControl;
+
 // The editor's main window on the Win32 API: the layout drawn at 96 dpi, scaled by the monitor's
 // dpi, with the keyboard of a dialog (IsDialogMessage), a notebook of four pages, and the twelve
 // events raised only by the user, each run inside RunHandler so that no exception reaches Windows.
@@ -73,7 +75,8 @@ public:
     std::unique_ptr<Win32Label> Label2, Label4;
     std::unique_ptr<Win32SpinEdit> seCulture, seFoodUse, seFoodStore, seFoodTotal, seProductWaste, seProductEff,
         seProductTotal, seCorrupt, seCommHappy, seCommResearch, seCommIncome, seCommTotal;
-    std::vector<std::unique_ptr<Win32Label>> figureLabels;
+    std::unique_ptr<Win32Label> lblCulture, lblFoodUse, lblFoodStore, lblFoodTotal, lblProductWaste, lblProductEff,
+        lblProductTotal, lblCorrupt, lblCommHappy, Label1, Label3, lblCommTotal;
 
 private:
     // What a control needs besides its place when the layout is applied.
@@ -90,19 +93,20 @@ private:
     void command(WORD id, WORD code);
     LRESULT notify(const NMHDR& header);
 
-    void buildTopBand();
-    void buildNotebook();
-    void buildAdvancesPage(HWND page);
-    void buildCitiesPage(HWND page);
+    // Makes every control of the layout and fills the members from them.
+    void buildControls();
+    // at: in the parent window, at 96 dpi.
+    HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
+    // The member that holds a control made from the layout, in the type the window gives it.
+    static void keep(HWND& member, HWND made, const LayoutControl& control);
+    void keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control);
+    template <typename Control>
+    static void keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl& control);
+    void bindHandledEvents();
 
     HWND make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
               RECT at, Kind kind = Kind::Plain);
     HWND pane(HWND parent, RECT at);
-    HWND button(HWND parent, const wchar_t* caption, int x, int y, int width, std::function<void()>* handler);
-    std::unique_ptr<Win32Label> label(HWND parent, const wchar_t* caption, int x, int y);
-    std::unique_ptr<Win32SpinEdit> spinEdit(HWND parent, int x, int y, int width);
-    std::unique_ptr<Win32ComboBox> comboBox(HWND parent, int x, int y, std::function<void()>* handler);
-    std::unique_ptr<Win32ListBox> listBox(HWND parent, RECT at, std::function<void()>* handler);
     // The box's notifications reach it, and its user events run the handler (none when null).
     template <typename Control>
     void bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler);
@@ -131,6 +135,7 @@ private:
     std::vector<Placed> placed_;
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
+    std::map<HWND, HWND> upDownOf_;  // of each spin edit's EDIT, until its Win32SpinEdit is made
     std::vector<HWND> pushButtons_;
     Events events_;
     WindowKeyPresses keyPresses_;
