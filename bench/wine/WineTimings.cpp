@@ -203,7 +203,7 @@ std::string narrow(const std::wstring& text)
 
 int loads(bool editor, const std::wstring& first, const std::wstring& second)
 {
-    Watchdog watchdog;
+    static Watchdog watchdog;  // its thread runs until the process ends
     LoadTimes times[2];
     bool done = false;
     LONGLONG closedAt = 0, readAt = 0, handlerAt = 0, paintedAt = 0;
