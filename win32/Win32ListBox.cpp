@@ -11,6 +11,10 @@ void Win32ListBox::Clear()
 void Win32ListBox::AddRow(const std::string& text)
 {
     const auto quiet = click_.Close();
+    if (!redrawHeld_) {
+        SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+        redrawHeld_ = true;
+    }
     const std::wstring wide = WideText::Widen(text);
     SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
@@ -23,6 +27,7 @@ int Win32ListBox::ItemIndex() const
 
 void Win32ListBox::SelectRow(int i)
 {
+    ReleaseRedraw();
     if (i == ItemIndex())
         return;
     const auto quiet = click_.Close();
@@ -32,6 +37,17 @@ void Win32ListBox::SelectRow(int i)
 
 void Win32ListBox::Notified(WORD code)
 {
+    ReleaseRedraw();
     if (code == LBN_SELCHANGE)
         click_.Raise();
+}
+
+void Win32ListBox::ReleaseRedraw()
+{
+    if (!redrawHeld_)
+        return;
+    redrawHeld_ = false;
+    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    // Windows draws nothing on its own when drawing is allowed again; the frame holds the scroll bar.
+    RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }

@@ -18,10 +18,14 @@ public:
 
     // A WM_COMMAND notification code from the list.
     void Notified(WORD code);
+    // Draws the rows added since the list last drew: a fill holds the list's drawing, so that its
+    // rows and scroll bar are drawn once, not once a row (each costs about a millisecond under Wine).
+    void ReleaseRedraw();
     [[nodiscard]] UserEventGate& Click() { return click_; }
     [[nodiscard]] HWND Window() const { return window_; }
 
 private:
     HWND window_;
     UserEventGate click_;
+    bool redrawHeld_ = false;
 };

@@ -501,6 +501,10 @@ void Win32MainWindow::run(const std::function<void()>& handler)
 {
     if (handler)
         RunHandler(boxes_, handler);
+    // The lists a handler filled are drawn once it is done.
+    for (Win32ListBox* list : {lbCiv.get(), lbCities.get()})
+        if (list)
+            list->ReleaseRedraw();
 }
 
 void Win32MainWindow::command(WORD id, WORD code)

@@ -8,6 +8,8 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${WINE:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   exit 77
 fi
 FIXTURE_EXE="$FIXTURE_BIN"
+PLATFORM=windows
+PROGRAM_SUFFIX=.exe
 PATIENCE=3
 # A Windows program centres the frame Windows would draw (729 x 586 at 96 dpi); the X window manager
 # draws its own, a few pixels smaller, around the same client area.

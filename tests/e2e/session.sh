@@ -15,6 +15,9 @@ for tool in "${tools[@]}"; do
   fi
 done
 FIXTURE_BIN="$2"
+# What differs between the platforms the tests run on; session-wine.sh sets Windows'.
+PLATFORM=linux
+PROGRAM_SUFFIX=""
 TITLE="Quorvane Savegame Editor Beta v0.32"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")"

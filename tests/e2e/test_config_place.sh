@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The remembered-folder file has one place, whatever the program file is called and whatever
-# XDG_CONFIG_HOME holds: a renamed copy of the editor writes quorvane-editor/savedir.ini, and a
-# relative XDG_CONFIG_HOME is ignored for ~/.config, never taken below the working folder.
+# XDG_CONFIG_HOME holds: a renamed copy of the editor writes quorvane-editor/savedir.ini, and (on
+# Linux) a relative XDG_CONFIG_HOME is ignored for ~/.config, never taken below the working folder.
 source "$(dirname "$0")/session.sh"
 
 game="$games/auto.SAV"
 "$FIXTURE_BIN" "$game" 10 -3600
-copy="$scratch/my-saves-editor"
+copy="$scratch/my-saves-editor$PROGRAM_SUFFIX"
 cp "$EDITOR_BIN" "$copy"
 EDITOR_BIN="$copy"
 
 start_editor
 load_by_typing "$game"
-ini="$scratch/config/quorvane-editor/savedir.ini"
-[ -f "$ini" ] || fail "the renamed copy kept no savedir.ini at $ini: $(cd "$scratch" && find config home -type f)"
-[ "$(cat "$ini")" = "$games/" ] || fail "savedir.ini holds '$(cat "$ini")'"
-[ ! -e "$scratch/config/my-saves-editor" ] || fail "the renamed copy made a folder of its own name"
+ini="$(remembered_folder_file)"
+settings="$(dirname "$(dirname "$ini")")"
+wait_for 50 test -f "$ini" \
+  || fail "the renamed copy kept no savedir.ini at $ini: $(find "$settings" "$scratch/home" -type f 2>/dev/null)"
+[ "$(cat "$ini")" = "$(remembered_folder_line "$games")" ] || fail "savedir.ini holds '$(cat "$ini")'"
+[ ! -e "$settings/my-saves-editor" ] || fail "the renamed copy made a folder of its own name"
 stop_editor
+# XDG_CONFIG_HOME is Linux's; Windows has one place for a user's settings.
+if [ "$PLATFORM" = windows ]; then
+  echo PASS
+  exit 0
+fi
 
 mkdir -p "$scratch/work"
 cd "$scratch/work"

@@ -434,6 +434,28 @@ TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
     EXPECT_EQ(window->lbCities->ItemIndex(), 1);
 }
 
+TEST_F(Win32Window, AListFilledByAHandlerIsDrawnWithItsScrollBarOnceTheHandlerReturns)
+{
+    // More rows than the civilization list shows; the list holds its drawing while they come.
+    constexpr int Rows = 40;
+    HWND list = window->lbCiv->Window();
+    Win32MainWindow::Events events;
+    events.btnLoadClick = [&] {
+        for (int i = 0; i < Rows; ++i)
+            window->lbCiv->AddRow("Civ " + std::to_string(i));
+    };
+    window->SetEvents(std::move(events));
+    mnemonic(*window, L'l');
+
+    SCROLLINFO after{sizeof(after), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &after));
+    EXPECT_EQ(after.nMax, Rows - 1);
+    EXPECT_GT(after.nPage, 0u);
+    EXPECT_LT(static_cast<int>(after.nPage), Rows);
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), Rows);
+}
+
 TEST_F(Win32Window, AnExceptionFromAHandlerIsShownInTheErrorBoxAndTheWindowGoesOn)
 {
     Win32MainWindow::Events events;

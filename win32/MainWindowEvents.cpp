@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "MainWindowEvents.h"
+#include "Main.h"
+
+Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
+{
+    Win32MainWindow::Events e;
+    e.btnLoadClick = [&f] { f.btnLoadClick(); };
+    e.btnSaveClick = [&f] { f.btnSaveClick(); };
+    e.btnResetDateClick = [&f] { f.btnResetDateClick(); };
+    e.seTurnKeyUp = [&f](int key, unsigned shift) { f.seTurnKeyUp(key, shift); };
+    e.lbCitiesClick = [&f] { f.lbCitiesClick(); };
+    e.cbPlayer2Change = [&f] { f.cbPlayer2Change(); };
+    e.btnSetCityInfoClick = [&f] { f.btnSetCityInfoClick(); };
+    e.btnSumTotalClick = [&f] { f.btnSumTotalClick(); };
+    e.cbPlayerChange = [&f] { f.cbPlayerChange(); };
+    e.btnUpdateAdvClick = [&f] { f.btnUpdateAdvClick(); };
+    e.btnClearAllClick = [&f] { f.btnClearAllClick(); };
+    e.btnSelectAllClick = [&f] { f.btnSelectAllClick(); };
+    return e;
+}
