@@ -14,6 +14,7 @@
 #include "SaveDocument.h"
 #include "SavegameFile.h"
 #include "SpinEditControl.h"
+#include "StageTrace.h"
 #include "TextEncoding.h"
 
 void TfrmMain::btnLoadClick()
@@ -26,14 +27,14 @@ void TfrmMain::btnLoadClick()
     if (remembered)
         d.SaveDir = ReadSaveDirFile(iniFile);
 
-    // Ask for the savegame; cancelling changes nothing. The dialog is gone, with all it opened,
-    // before the load goes on.
+    // Ask for the savegame; cancelling changes nothing. The dialog is closed before the load goes on.
     OpenDialogControl& dialog = *c_.OpenDialog1;
     dialog.SetInitialDir(d.SaveDir.empty() ? env_.homeFolder : d.SaveDir);
     dialog.SetFilter("Save Game (*)");
     if (!dialog.Execute() || dialog.FileName().empty())
         return;
     const std::string fileName = dialog.FileName();
+    StageTrace::Mark("load: dialog done");
 
     // The first savegame chosen names the folder for good
     if (!remembered) {
@@ -47,6 +48,7 @@ void TfrmMain::btnLoadClick()
         c_.messages->ShowMessage("This file has been protected");
         return;
     }
+    StageTrace::Mark("load: file read");
     ShowLoadedDocument(fileName);
 }
 
@@ -73,12 +75,14 @@ void TfrmMain::ShowLoadedDocument(const std::string& fileName)
             c_.cbPlayer3->AddItem(text);
         }
     });
+    StageTrace::Mark("load: scanned, lists filled");
 
     // Turn and year as stored; the edit clamps what it shows
     c_.seTurn->SetValue(d.CurTurn);
     showYear();
 
     refreshAfterLoad();
+    StageTrace::Mark("load: pages refreshed");
 }
 
 void TfrmMain::refreshAfterLoad()

@@ -11,6 +11,7 @@
 #include "PushButton.h"
 #include "ScrollClient.h"
 #include "SpinEdit.h"
+#include "StageTrace.h"
 #include "TextControl.h"
 #include "Version.h"
 
@@ -89,10 +90,13 @@ void MainWindow::buildWindow()
     setCentralWidget(scroller);
     resize(ClientSize);
 
+    StageTrace::Mark("window: frame");
     buildTopBand();
+    StageTrace::Mark("window: top band");
 
     TabbedNotebook1 = place(new QTabWidget(client), 8, 88, 705, 465);
     TabbedNotebook1->setStyle(new NotebookStyle(TabbedNotebook1));
+    StageTrace::Mark("window: notebook and its style");
     const char* pages[] = {"Civilizations", "Advances", "Cities", "Units"};
     QWidget* page[4];
     for (int i = 0; i < 4; ++i) {
@@ -100,11 +104,15 @@ void MainWindow::buildWindow()
         TabbedNotebook1->addTab(page[i], QString::fromLatin1(pages[i]));
     }
     buildCivilizationsPage(page[0]);
+    StageTrace::Mark("window: civilizations page");
     buildAdvancesPage(page[1]);
+    StageTrace::Mark("window: advances page, 82 check boxes");
     buildCitiesPage(page[2]);
+    StageTrace::Mark("window: cities page");
     TabbedNotebook1->setCurrentIndex(0);
 
     setTabOrder();
+    StageTrace::Mark("window: tab order");
 
     // Every control has an accessible name from its caption or its label.
     const auto name = [](QWidget* w, const QString& text) { w->setAccessibleName(QString(text).remove(u'&')); };
@@ -128,6 +136,7 @@ void MainWindow::buildWindow()
         name(box->lineEdit(), box->accessibleName());
     name(TabbedNotebook1, QStringLiteral("Pages"));
     name(TabbedNotebook1->tabBar(), QStringLiteral("Pages"));
+    StageTrace::Mark("window: accessible names");
 }
 
 void MainWindow::buildTopBand()
