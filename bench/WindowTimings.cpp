@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -133,6 +134,9 @@ private:
     int fds_[2] = {-1, -1};
     std::string text_;
 };
+
+// How long the open dialog shows before the name is typed: the time its folder's listing takes.
+constexpr int ListingWaitMs = 150;
 
 // The pause between two loads, far shorter than a user's: the work a window leaves until after its
 // paint must be done within it.
@@ -369,11 +373,18 @@ LoadSplit timedLoad(QPushButton* load, QLabel* changed, const QString& path)
     LoadWatchdog watchdog("load: the open dialog showing");
     LoadSplit split;
     Clock::time_point& enter = split.enter;
+    std::optional<Clock::time_point> shown;  // when the dialog was first seen exposed
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        // Typed before the folder's listing arrives, the name can meet the dialog's own selection
+        // of the name it offers, and the field then holds both names; a user sees the list first.
+        if (!shown)
+            shown = Clock::now();
+        if (millisecondsSince(*shown) < ListingWaitMs)
             return;
         poll.stop();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
