@@ -14,6 +14,7 @@
 #include "SaveDocument.h"
 #include "SavegameFile.h"
 #include "SpinEditControl.h"
+#include "StageTrace.h"
 #include "TextEncoding.h"
 
 void TfrmMain::btnLoadClick()
@@ -34,6 +35,7 @@ void TfrmMain::btnLoadClick()
     if (!dialog.Execute() || dialog.FileName().empty())
         return;
     const std::string fileName = dialog.FileName();
+    StageTrace::Mark("load: dialog done");
 
     // The first savegame chosen names the folder for good
     if (!remembered) {
@@ -47,6 +49,7 @@ void TfrmMain::btnLoadClick()
         c_.messages->ShowMessage("This file has been protected");
         return;
     }
+    StageTrace::Mark("load: file read");
     ShowLoadedDocument(fileName);
 }
 
@@ -73,12 +76,14 @@ void TfrmMain::ShowLoadedDocument(const std::string& fileName)
             c_.cbPlayer3->AddItem(text);
         }
     });
+    StageTrace::Mark("load: scanned, lists filled");
 
     // Turn and year as stored; the edit clamps what it shows
     c_.seTurn->SetValue(d.CurTurn);
     showYear();
 
     refreshAfterLoad();
+    StageTrace::Mark("load: pages refreshed");
 }
 
 void TfrmMain::refreshAfterLoad()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Starts the editor: the application, the one main window, the event loop.
+#include "AfterPaint.h"
 #include "FileSystem.h"
+#include "FirstPaintTrace.h"
 #include "MainWindow.h"
 #include "SaveDocument.h"
 #include "ScreenCentring.h"
+#include "StageTrace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,6 +14,7 @@
 
 int main(int /*argc*/, char* argv[])
 {
+    StageTrace::Mark("main");
     // A file-size limit must fail the write, so the error box can say so, not kill the editor.
     IgnoreFileSizeSignal();
     // Ended during a save, the editor leaves no temporary copy of the savegame beside it.
@@ -27,17 +31,26 @@ int main(int /*argc*/, char* argv[])
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    StageTrace::Mark("application");
     // Ties the window to its menu entry (Wayland's app id) and gives it the entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.editor"));
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/icon-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
     frmMain = new MainWindow(theDocument());
+    StageTrace::Mark("window");
 
     // Centred when first shown; afterwards wherever the user moves it.
     new ScreenCentring(frmMain);
     frmMain->show();
+    StageTrace::Mark("shown");
+    FirstPaintTrace::Watch(frmMain);
+    // Decoding the seven icon sizes takes a tenth of start-up; the window manager takes the icon as
+    // well once the window has been mapped and painted.
+    AfterPaint::Run(frmMain, [] {
+        QIcon icon;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/icon-%1.png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+        StageTrace::Mark("icons");
+    });
     const int result = app.exec();
     delete frmMain;
     frmMain = nullptr;

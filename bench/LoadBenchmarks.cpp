@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -174,6 +175,18 @@ void readImage(benchmark::State& state)
         ReadImage(d.Image, world->spread[0]);
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
+// The hash of the loaded bytes alone (XXH3, 64 bits), to tell it from the read in ReadImage's figure:
+// ReadImage hashes each piece right after reading it, while the piece is in the cache.
+void hashImage(benchmark::State& state)
+{
+    SaveDocument& d = *world->scanned;
+    ReadImage(d.Image, world->spread[0]);
+    const std::span<const uint8_t> bytes = d.Image.SaveBuf.first(static_cast<size_t>(d.Image.SaveSize));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HashOf(bytes));
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
@@ -332,6 +345,7 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/recheck_bytes", recheckBytes)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("document/hash_image", hashImage)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/player_scan", passOver, typical, Pass::Players)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/city_scan", passOver, typical, Pass::Cities)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/record_scan", passOver, typical, Pass::OnePass)->Unit(kMicrosecond);
@@ -360,7 +374,7 @@ const char* verdict(bool met)
 void printSummary(const RatioReporter& r)
 {
     const char* needed[] = {"baseline/plain_read", "baseline/plain_read_two_buffers", "baseline/memchr_absent",
-                            "document/load", "document/load_one_pass", "document/read_image", "document/recheck_bytes",
+                            "document/load", "document/load_one_pass", "document/read_image", "document/recheck_bytes", "document/hash_image",
                             "document/player_scan",
                             "document/city_scan", "document/record_scan", "window/load_refresh_spread",
                             "window/load_refresh_crowded", "window/get_city_info", "baseline/plain_read_fresh",
@@ -401,6 +415,15 @@ void printSummary(const RatioReporter& r)
                 load / (read + scanAll), LoadOverBaselines, verdict(load <= LoadOverBaselines * (read + scanAll)));
     std::printf("    of which ReadImage     %8.3f ms = %.2f x plain read, %.2f x read() into two buffers in turn\n",
                 readImage * 1e3, readImage / read, readImage / readTwoBuffers);
+    // Where the load goes over the baselines: the read into the colder of two buffers, the hash
+    // that the save's check of the file needs, the one pass of both scans, and the rest (open,
+    // lock, checks, the fixed fields and the names).
+    const double hash = r.figure("document/hash_image").seconds;
+    const double onePass = r.figure("document/record_scan").seconds;
+    std::printf("    split                  read() into two buffers %.3f + hash %.3f + one pass %.3f + the rest %.3f ms;"
+                " without the hash %.2f x\n",
+                readTwoBuffers * 1e3, hash * 1e3, onePass * 1e3, (load - readTwoBuffers - hash - onePass) * 1e3,
+                (load - hash) / (read + scanAll));
     const double recheck = r.figure("document/recheck_bytes").seconds;
     std::printf("  save's re-read and hash %8.3f ms = %.2f x plain read   (target <= %.2f): %s\n", recheck * 1e3,
                 recheck / read, RecheckOverPlainRead, verdict(recheck <= RecheckOverPlainRead * read));

@@ -3,6 +3,7 @@
 
 #include "SaveImage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -21,6 +22,18 @@ constexpr size_t roundUp(size_t bytes, size_t unit)
 
 constexpr size_t BufferBytes = roundUp(SaveBufCapacity, ImageBuffers::HugePage);
 
+// The smallest page of the systems we run on: touching one byte in each makes all resident.
+constexpr size_t SmallPage = 4096;
+
+// Writes each page's first byte with the value it holds: an atomic add of 0, so the compiler can
+// drop neither the write nor the read.
+void touchPages(void* buffer)
+{
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t at = 0; at < BufferBytes; at += SmallPage)
+        std::atomic_ref<uint8_t>(bytes[at]).fetch_add(0, std::memory_order_relaxed);
+}
+
 } // namespace
 
 #if defined(_WIN32)
@@ -33,6 +46,12 @@ void* ImageBuffers::Allocate()
     if (!buffer)
         throw std::bad_alloc();
     return buffer;
+}
+
+void ImageBuffers::Prefault(void* buffer)
+{
+    if (buffer)
+        touchPages(buffer);
 }
 
 void ImageBuffers::Release(void* buffer)
@@ -62,6 +81,19 @@ void* ImageBuffers::Allocate()
     madvise(buffer, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
 #endif
     return buffer;
+}
+
+void ImageBuffers::Prefault(void* buffer)
+{
+    if (!buffer)
+        return;
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
+#endif
+    // One call faults in the whole range (huge pages where the system has them); kernels before
+    // 5.14 refuse the advice, and then the pages are touched one by one.
+    if (madvise(buffer, BufferBytes, MADV_POPULATE_WRITE) != 0)
+        touchPages(buffer);
 }
 
 void ImageBuffers::Release(void* buffer)

@@ -12,6 +12,10 @@ public:
 
     // A zeroed buffer of SaveBufCapacity bytes; throws std::bad_alloc.
     static void* Allocate();
+    // Makes every page of a buffer from Allocate resident and writable, without changing a byte, so
+    // that the next read into it takes no page fault; for idle time. Where the system cannot do
+    // that at once, each page is touched with a write of the byte it holds.
+    static void Prefault(void* buffer);
     // Gives back a buffer from Allocate; nullptr is ignored.
     static void Release(void* buffer);
 };

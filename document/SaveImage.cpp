@@ -50,6 +50,11 @@ SaveImage::SaveImage(const SaveImage& other)
     written_ = SaveBufCapacity;  // the copy's bytes are all set, whatever they are
 }
 
+void SaveImage::PrepareSpare()
+{
+    ImageBuffers::Prefault(buffers_[1 - current_]);
+}
+
 SaveImage::~SaveImage()
 {
     for (Bytes* buffer : buffers_)

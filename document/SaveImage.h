@@ -79,6 +79,11 @@ struct SaveImage {
     static bool InImage(int64_t offset, int64_t width);
     bool InFile(int64_t offset, int64_t width) const;
 
+    // Makes the spare buffer, the one the next load reads into, resident, so that load takes no
+    // page faults; changes no byte of either buffer. For idle time after a load: it costs the
+    // faults the next load would take (a few milliseconds at most).
+    void PrepareSpare();
+
     // Little-endian two's-complement fields. Each throws FieldOutsideImage when the field does not
     // lie wholly inside the capacity; it does not compare with SaveSize.
     int32_t ByteToLong(Offset offset) const;       // signed 32 bits

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindow.h"
 
+#include "AfterPaint.h"
 #include "CheckBoxAdapter.h"
 #include "ComboBox.h"
 #include "ErrorBoxAdapter.h"
@@ -9,10 +10,12 @@
 #include "ListBox.h"
 #include "Main.h"
 #include "SaveDirFile.h"
+#include "SaveDocument.h"
 #include "MessageBoxAdapter.h"
 #include "OpenDialogAdapter.h"
 #include "SaveLayout.h"
 #include "SpinEdit.h"
+#include "StageTrace.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -26,6 +29,7 @@ MainWindow::MainWindow(SaveDocument& document, QWidget* parent)
     makeHandlers(document);
     bindHandlers();
     btnLoad->setFocus();
+    StageTrace::Mark("window: handlers made and bound");
 }
 
 MainWindow::~MainWindow() = default;
@@ -91,6 +95,14 @@ void MainWindow::bindHandlers()
         connect(sender, signal, this, [this, handler] { RunHandler(*errors_, [this, handler] { (*handlers_.*handler)(); }); });
     };
     on(btnLoad, &QPushButton::clicked, &TfrmMain::btnLoadClick);
+    // Once the window has shown the load, the buffer the next load reads into is made resident,
+    // so that load does not wait for its page faults.
+    connect(btnLoad, &QPushButton::clicked, this, [this] {
+        AfterPaint::Run(this, [this] {
+            if (!document().LoadedFile.empty())
+                document().Image.PrepareSpare();
+        });
+    });
     on(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
     on(btnResetDate, &QPushButton::clicked, &TfrmMain::btnResetDateClick);
     on(lbCities, &ListBox::userClicked, &TfrmMain::lbCitiesClick);

@@ -11,6 +11,7 @@
 #include "PushButton.h"
 #include "ScrollClient.h"
 #include "SpinEdit.h"
+#include "StageTrace.h"
 #include "TextControl.h"
 #include "Version.h"
 
@@ -79,13 +80,19 @@ void MainWindow::buildWindow()
     resize(ClientSize);
 
     made_.assign(MainLayout().size(), nullptr);
+    StageTrace::Mark("window: frame");
     buildTopBand();
+    StageTrace::Mark("window: top band, notebook and its style");
     buildCivilizationsPage(TabbedNotebook1->widget(0));
+    StageTrace::Mark("window: civilizations page");
     buildAdvancesPage(TabbedNotebook1->widget(1));
+    StageTrace::Mark("window: advances page, 82 check boxes");
     buildCitiesPage(TabbedNotebook1->widget(2));
+    StageTrace::Mark("window: cities page");
     TabbedNotebook1->setCurrentIndex(0);
 
     setTabOrder();
+    StageTrace::Mark("window: tab order");
 
     // Every control has an accessible name from its caption or its label.
     const auto name = [](QWidget* w, const QString& text) { w->setAccessibleName(QString(text).remove(u'&')); };
@@ -109,6 +116,7 @@ void MainWindow::buildWindow()
         name(box->lineEdit(), box->accessibleName());
     name(TabbedNotebook1, QStringLiteral("Pages"));
     name(TabbedNotebook1->tabBar(), QStringLiteral("Pages"));
+    StageTrace::Mark("window: accessible names");
 }
 
 QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)

@@ -344,6 +344,28 @@ TEST_F(Transfer, TailsOfEveryEarlierLoadAndFieldWriteSurviveLaterShorterLoads)
     EXPECT_EQ(image->ByteToLong(8000), -2);
 }
 
+// The window makes the spare buffer resident after every load; that must change no byte of the image,
+// of the tails later loads keep, or of the zeros past everything ever written.
+TEST_F(Transfer, PreparingTheSpareBufferChangesNoByte)
+{
+    const Bytes first = counting(5000, 3);
+    const Bytes second = counting(3000, 50);
+    image->PrepareSpare();  // before any load: the spare is the buffer the first load reads into
+    ReadImage(*image, write("first.sav", first));
+    image->PrepareSpare();
+    EXPECT_EQ(bytesAt(*image, 0, 5000), first);
+    ReadImage(*image, write("second.sav", second));
+    image->PrepareSpare();  // now the buffer that holds the first load's bytes
+    image->PrepareSpare();
+    EXPECT_EQ(bytesAt(*image, 0, 3000), second);
+    EXPECT_EQ(bytesAt(*image, 3000, 2000), Bytes(first.begin() + 3000, first.end()));
+
+    ReadImage(*image, write("short.sav", counting(100, 9)));
+    EXPECT_EQ(bytesAt(*image, 100, 2900), Bytes(second.begin() + 100, second.end()));
+    EXPECT_EQ(bytesAt(*image, 3000, 2000), Bytes(first.begin() + 3000, first.end()));
+    EXPECT_EQ(bytesAt(*image, 5000, SaveBufCapacity - 5000), Bytes(SaveBufCapacity - 5000, 0));
+}
+
 TEST_F(Transfer, EmptyFileLoadsAndSavesEmpty)
 {
     ReadImage(*image, write("full.sav", counting(300, 1)));
