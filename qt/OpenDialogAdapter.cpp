@@ -2,10 +2,14 @@
 #include "OpenDialogAdapter.h"
 #include "OpenDialog.h"
 
+#include "AfterPaint.h"
+
 OpenDialogAdapter::OpenDialogAdapter(QWidget* parent)
     : parent_(parent)
 {
 }
+
+OpenDialogAdapter::~OpenDialogAdapter() = default;
 
 void OpenDialogAdapter::SetInitialDir(const std::string& folder)
 {
@@ -19,12 +23,21 @@ void OpenDialogAdapter::SetFilter(const std::string& filter)
 
 bool OpenDialogAdapter::Execute()
 {
-    OpenDialog dialog(parent_, folder_, filter_);
-    dialog.SetFileName(fileName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.FileName().isEmpty())
-        return false;
-    fileName_ = dialog.FileName();
-    return true;
+    auto* dialog = new OpenDialog(parent_, folder_, filter_);
+    dialog->SetFileName(fileName_);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->FileName().isEmpty();
+    if (chosen)
+        fileName_ = dialog->FileName();
+    // Destroying the dialog (its folder model, its watcher, its settings written back) takes
+    // milliseconds that the load would wait for; it goes once the window has shown the load. Until
+    // then it is hidden and no longer the window's, so the next run cannot meet it.
+    dialog->setParent(nullptr, dialog->windowFlags());
+    retired_.reset(dialog);
+    AfterPaint::Run(parent_, [this, dialog] {
+        if (retired_.get() == dialog)
+            retired_.reset();
+    });
+    return chosen;
 }
 
 std::string OpenDialogAdapter::FileName() const
