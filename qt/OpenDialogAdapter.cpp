@@ -4,6 +4,8 @@
 
 #include "AfterPaint.h"
 
+#include <QApplication>
+
 OpenDialogAdapter::OpenDialogAdapter(QWidget* parent)
     : parent_(parent)
 {
@@ -32,6 +34,10 @@ bool OpenDialogAdapter::Execute()
     // milliseconds that the load would wait for; it goes once the window has shown the load. Until
     // then it is hidden and no longer the window's, so the next run cannot meet it.
     dialog->setParent(nullptr, dialog->windowFlags());
+    // While the hidden dialog lives, the toolkit does not make the window active again by itself,
+    // although the keys already reach it; a box opened later would then take no focus from the
+    // turn edit, and the key that closes it would count as released there.
+    QApplication::setActiveWindow(parent_->window());
     retired_.reset(dialog);
     AfterPaint::Run(parent_, [this, dialog] {
         if (retired_.get() == dialog)
