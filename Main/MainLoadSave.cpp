@@ -27,8 +27,7 @@ void TfrmMain::btnLoadClick()
     if (remembered)
         d.SaveDir = ReadSaveDirFile(iniFile);
 
-    // Ask for the savegame; cancelling changes nothing. The dialog is gone, with all it opened,
-    // before the load goes on.
+    // Ask for the savegame; cancelling changes nothing. The dialog is closed before the load goes on.
     OpenDialogControl& dialog = *c_.OpenDialog1;
     dialog.SetInitialDir(d.SaveDir.empty() ? env_.homeFolder : d.SaveDir);
     dialog.SetFilter("Save Game (*)");

@@ -2,10 +2,16 @@
 #include "OpenDialogAdapter.h"
 #include "OpenDialog.h"
 
+#include "AfterPaint.h"
+
+#include <QApplication>
+
 OpenDialogAdapter::OpenDialogAdapter(QWidget* parent)
     : parent_(parent)
 {
 }
+
+OpenDialogAdapter::~OpenDialogAdapter() = default;
 
 void OpenDialogAdapter::SetInitialDir(const std::string& folder)
 {
@@ -19,12 +25,25 @@ void OpenDialogAdapter::SetFilter(const std::string& filter)
 
 bool OpenDialogAdapter::Execute()
 {
-    OpenDialog dialog(parent_, folder_, filter_);
-    dialog.SetFileName(fileName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.FileName().isEmpty())
-        return false;
-    fileName_ = dialog.FileName();
-    return true;
+    auto* dialog = new OpenDialog(parent_, folder_, filter_);
+    dialog->SetFileName(fileName_);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->FileName().isEmpty();
+    if (chosen)
+        fileName_ = dialog->FileName();
+    // Destroying the dialog (its folder model, its watcher, its settings written back) takes
+    // milliseconds that the load would wait for; it goes once the window has shown the load. Until
+    // then it is hidden and no longer the window's, so the next run cannot meet it.
+    dialog->setParent(nullptr, dialog->windowFlags());
+    // While the hidden dialog lives, the toolkit does not make the window active again by itself,
+    // although the keys already reach it; a box opened later would then take no focus from the
+    // turn edit, and the key that closes it would count as released there.
+    QApplication::setActiveWindow(parent_->window());
+    retired_.reset(dialog);
+    AfterPaint::Run(parent_, [this, dialog] {
+        if (retired_.get() == dialog)
+            retired_.reset();
+    });
+    return chosen;
 }
 
 std::string OpenDialogAdapter::FileName() const

@@ -5,14 +5,19 @@
 
 #include <QString>
 
+#include <memory>
+
+class OpenDialog;
 class QWidget;
 
-// The open dialog as the handlers use it: each run makes a dialog and destroys it before it
-// returns, so that nothing it opened outlives the run; the settings and the last name chosen are
-// kept here between runs.
+// The open dialog as the handlers use it: each run makes a dialog, and the dialog is destroyed as
+// soon as the event loop is idle again, after the handler that ran it has returned and the window
+// has been painted, so that nothing it opened outlives the run by more than that; the settings and
+// the last name chosen are kept here between runs.
 class OpenDialogAdapter : public OpenDialogControl {
 public:
     explicit OpenDialogAdapter(QWidget* parent);
+    ~OpenDialogAdapter() override;
 
     void SetInitialDir(const std::string& folder) override;
     void SetFilter(const std::string& filter) override;
@@ -24,4 +29,5 @@ private:
     QString folder_;
     QString filter_;
     QString fileName_;
+    std::unique_ptr<OpenDialog> retired_;  // the last run's dialog, hidden, until the loop is idle
 };

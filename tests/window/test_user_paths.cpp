@@ -11,6 +11,7 @@
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -87,6 +88,24 @@ private slots:
         e().pressLoad();
         QCOMPARE(e().modals().dialogNames, QStringList{QStringLiteral("game.SAV")});
         QVERIFY(w().findChildren<QFileDialog*>().isEmpty());
+    }
+
+    // The dialog is destroyed after the window has shown the load, hidden and no longer the window's
+    // until then: none is left over, and the next load's dialog is a new one.
+    void dialogDestroyedOnceTheLoadIsShown()
+    {
+        const auto dialogs = [] {
+            int count = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                count += qobject_cast<QFileDialog*>(widget) != nullptr;
+            return count;
+        };
+        const QString first = loadTwoCities();
+        QTRY_COMPARE(dialogs(), 0);
+        e().modals().typeIntoDialog(first);
+        e().pressLoad();
+        QCOMPARE(e().document().LoadedFile, first.toStdString());
+        QTRY_COMPARE(dialogs(), 0);
     }
 
     void typedOwnerName_data()
