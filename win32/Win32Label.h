@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // A STATIC that shows its text as it is (no mnemonic) and resizes itself to it.
 class Win32Label final : public LabelControl {
 public:
@@ -14,6 +16,9 @@ public:
     void SetCaption(const std::string& text) override;
     // Sizes the label to its text in its current font.
     void FitToText();
+    // The size a label of this text takes in this font; measured in the DC of window, which may be
+    // the label's parent before the label is made.
+    [[nodiscard]] static SIZE TextSize(HWND window, HFONT font, const std::wstring& text);
     [[nodiscard]] HWND Window() const { return window_; }
 
 private:

@@ -98,9 +98,9 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
     updateFont();
 
     client_ = pane(window_, rect(0, 0, ClientExtent.cx, ClientExtent.cy));
+    // Every control is made where it stands; applyLayout moves them when the dpi changes.
     buildControls();
     bindHandledEvents();
-    applyLayout();
     SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateScrollBars();
@@ -122,12 +122,24 @@ HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWOR
                            RECT at, Kind kind)
 {
     const WORD id = nextId_++;
-    HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+    // Made where it stands at the window's dpi: under Wine, a later move costs as much again as a
+    // quarter of the making, on every control of the window.
+    RECT frame = scaledFrame(at, kind);
+    if (kind == Kind::Label) {
+        const SIZE size = Win32Label::TextSize(parent, font_, text);
+        frame.right = frame.left + size.cx;
+        frame.bottom = frame.top + size.cy;
+    } else if (kind == Kind::Spin) {
+        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth));
+    }
+    HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, frame.left, frame.top,
+                             frame.right - frame.left, frame.bottom - frame.top, parent,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!w)
         throw std::runtime_error("A control of the main window could not be created");
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     placed_.push_back({w, at, kind, nullptr});
+    settle(placed_.back());
     return w;
 }
 
@@ -189,7 +201,9 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
                          Kind::Spin);
         // No UDS_SETBUDDYINT: the text is ours to decide.
-        upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+        const RECT upDown = Win32SpinEdit::UpDownPart(scaledFrame(at, Kind::Spin), scale(UpDownWidth));
+        upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, upDown.left, upDown.top,
+                                          upDown.right - upDown.left, upDown.bottom - upDown.top, parent, nullptr,
                                           GetModuleHandleW(nullptr), nullptr);
         return edit;
     }
@@ -327,46 +341,61 @@ void Win32MainWindow::updateFont()
         DeleteObject(old);
 }
 
+RECT Win32MainWindow::scaledFrame(const RECT& at, Kind kind) const
+{
+    RECT frame{scale(at.left), scale(at.top), scale(at.right), scale(at.bottom)};
+    // The window's height is the field's and the open list's together.
+    if (kind == Kind::Combo)
+        frame.bottom += scale(RowHeight * ComboListRows + 2);
+    return frame;
+}
+
+void Win32MainWindow::settle(const Placed& p)
+{
+    switch (p.kind) {
+    case Kind::Combo: {
+        const int h = scale(p.at.bottom - p.at.top);
+        // The field's height, without the box's own border of three pixels above and below.
+        SendMessageW(p.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
+        SendMessageW(p.window, CB_SETITEMHEIGHT, 0, scale(RowHeight));
+        SendMessageW(p.window, CB_SETMINVISIBLE, ComboListRows, 0);
+        break;
+    }
+    case Kind::List:
+        SendMessageW(p.window, LB_SETITEMHEIGHT, 0, scale(RowHeight));
+        break;
+    case Kind::Notebook: {
+        const int w = scale(p.at.right - p.at.left), h = scale(p.at.bottom - p.at.top);
+        // The tabs draw their frame and row only: the pages lie under the notebook in the window
+        // order (it comes before them in the tab order) and must show through it.
+        HRGN shape = CreateRectRgn(0, 0, w, h);
+        HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
+                                  h - scale(PageOrigin.x));
+        CombineRgn(shape, shape, hole, RGN_DIFF);
+        DeleteObject(hole);
+        SetWindowRgn(p.window, shape, TRUE);
+        break;
+    }
+    case Kind::Plain:
+    case Kind::Label:
+    case Kind::Spin:
+        break;
+    }
+}
+
 void Win32MainWindow::applyLayout()
 {
     for (const Placed& p : placed_) {
-        const int x = scale(p.at.left), y = scale(p.at.top);
-        const int w = scale(p.at.right - p.at.left), h = scale(p.at.bottom - p.at.top);
-        switch (p.kind) {
-        case Kind::Label:
-            SetWindowPos(p.window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
-            break;
-        case Kind::Combo: {
-            SetWindowPos(p.window, nullptr, x, y, w, h + scale(RowHeight * ComboListRows + 2), SWP_NOZORDER | SWP_NOACTIVATE);
-            // The field's height, without the box's own border of three pixels above and below.
-            SendMessageW(p.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
-            SendMessageW(p.window, CB_SETITEMHEIGHT, 0, scale(RowHeight));
-            SendMessageW(p.window, CB_SETMINVISIBLE, ComboListRows, 0);
-            break;
-        }
-        case Kind::List:
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            SendMessageW(p.window, LB_SETITEMHEIGHT, 0, scale(RowHeight));
-            break;
-        case Kind::Spin:
-            p.spin->Place(x, y, w, h, scale(UpDownWidth));
-            break;
-        case Kind::Notebook: {
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            // The tabs draw their frame and row only: the pages lie under the notebook in the
-            // window order (it comes before them in the tab order) and must show through it.
-            HRGN shape = CreateRectRgn(0, 0, w, h);
-            HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
-                                      h - scale(PageOrigin.x));
-            CombineRgn(shape, shape, hole, RGN_DIFF);
-            DeleteObject(hole);
-            SetWindowRgn(p.window, shape, TRUE);
-            break;
-        }
-        case Kind::Plain:
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            break;
-        }
+        const RECT frame = scaledFrame(p.at, p.kind);
+        if (p.kind == Kind::Spin)
+            p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                          scale(UpDownWidth));
+        else if (p.kind == Kind::Label)
+            SetWindowPos(p.window, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else
+            SetWindowPos(p.window, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        settle(p);
     }
     for (const Placed& p : placed_)
         if (p.kind == Kind::Label)

@@ -112,6 +112,11 @@ private:
     void bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler);
 
     [[nodiscard]] int scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    // Where a control of this kind placed at (96 dpi) stands at the window's dpi: a combo box's
+    // window holds its open list too.
+    [[nodiscard]] RECT scaledFrame(const RECT& at, Kind kind) const;
+    // What a control needs besides its place: item heights, the notebook's shape.
+    void settle(const Placed& p);
     void applyLayout();
     void updateFont();
     void updateScrollBars();

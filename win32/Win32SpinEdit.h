@@ -37,6 +37,10 @@ public:
     void UpDownClicked(int delta);
     // Places the spin edit in its parent: the edit, with the up-down at its right end.
     void Place(int x, int y, int width, int height, int upDownWidth);
+    // The parts of a spin edit standing at whole, in its parent: where the edit and the up-down
+    // are made, and where Place moves them.
+    [[nodiscard]] static RECT EditPart(const RECT& whole, int upDownWidth);
+    [[nodiscard]] static RECT UpDownPart(const RECT& whole, int upDownWidth);
 
     // How many typed characters were refused (each with a beep).
     [[nodiscard]] int RefusedCharacters() const { return refused_; }
