@@ -11,6 +11,9 @@
 class Win32Label final : public LabelControl {
 public:
     explicit Win32Label(HWND window) : window_(window) {}
+    // For a control whose window is made later than its wrapper (a page made after the window's
+    // first paint): it takes its window here, before anything uses it.
+    void Attach(HWND window) { window_ = window; }
 
     [[nodiscard]] std::string Caption() const override;
     void SetCaption(const std::string& text) override;

@@ -32,6 +32,7 @@ constexpr int FontPoints = 8;
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
+constexpr UINT BuildLaterPagesMessage = WM_APP;
 
 RECT rect(int x, int y, int width, int height)
 {
@@ -152,37 +153,60 @@ HWND Win32MainWindow::pane(HWND parent, RECT at)
 template <typename Control>
 void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler)
 {
+    if (!control.Window())
+        return;  // its page is made later
     if (handler)
         gate.SetHandler([this, handler] { run(*handler); });
     commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
 }
 
 // The controls are made in the layout's tab walk: the dialog keyboard follows the order of making.
+// The hidden pages' controls wait for the window's first paint (buildLaterPages): they are most of
+// the window's controls, and each costs most of a millisecond to make under Wine. Within a page the
+// order of making is the walk's still, so the keyboard's order is the same.
 void Win32MainWindow::buildControls()
 {
     const std::vector<LayoutControl>& layout = MainLayout();
-    std::vector<HWND> made(layout.size());
+    made_.assign(layout.size(), nullptr);
     for (int i : MainTabWalk()) {
         const LayoutControl& control = layout[static_cast<size_t>(i)];
         // Group boxes and the notebook hold no windows: what stands in them is a child of the page or
         // the client area they stand in, moved by their place.
-        HWND parent = client_;
+        int page = LayoutControl::None;
         POINT at{control.x, control.y};
         for (int p = control.parent; p != LayoutControl::None; p = layout[static_cast<size_t>(p)].parent) {
             const LayoutControl& holder = layout[static_cast<size_t>(p)];
             if (holder.kind == Layout::Page) {
-                parent = made[static_cast<size_t>(p)];
+                page = p;
                 break;
             }
             at.x += holder.x;
             at.y += holder.y;
         }
-        made[static_cast<size_t>(i)] = makeControl(control, parent, rect(at.x, at.y, control.width, control.height));
+        if (page != LayoutControl::None && layout[static_cast<size_t>(page)].tabOrder != 0) {
+            later_.push_back({i, page, rect(at.x, at.y, control.width, control.height)});
+            continue;
+        }
+        HWND parent = page == LayoutControl::None ? client_ : made_[static_cast<size_t>(page)];
+        made_[static_cast<size_t>(i)] = makeControl(control, parent, rect(at.x, at.y, control.width, control.height));
     }
     BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
         const auto i = static_cast<size_t>(LayoutIndex(name));
-        keep(member, made[i], layout[i]);
+        keep(member, made_[i], layout[i]);
     });
+}
+
+void Win32MainWindow::buildLaterPages()
+{
+    if (later_.empty())
+        return;
+    const std::vector<LayoutControl>& layout = MainLayout();
+    for (const Later& c : later_)
+        made_[static_cast<size_t>(c.index)] =
+            makeControl(layout[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.page)], c.at);
+    later_.clear();
+    BindLayoutMembers(*this, [&](std::string_view name, auto& member) { attach(member, made_[static_cast<size_t>(LayoutIndex(name))]); });
+    bindHandledEvents();
 }
 
 HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)
@@ -246,13 +270,36 @@ void Win32MainWindow::keep(HWND& member, HWND made, const LayoutControl&)
     member = made;
 }
 
+// A control made later gets its wrapper now, without its windows, so that Controls() hands out the
+// same wrappers before its page is made as after.
 void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control)
 {
-    const HWND upDown = upDownOf_.at(made);
-    upDownOf_.erase(made);
-    member = std::make_unique<Win32SpinEdit>(made, upDown);
+    member = std::make_unique<Win32SpinEdit>(nullptr, nullptr);
     if (control.minValue != control.maxValue)
         member->SetRange(control.minValue, control.maxValue);
+    if (made)
+        attach(member, made);
+}
+
+template <typename Control>
+void Win32MainWindow::keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl&)
+{
+    member = std::make_unique<Control>(made);
+}
+
+void Win32MainWindow::attach(HWND& member, HWND made)
+{
+    if (!member)
+        member = made;
+}
+
+void Win32MainWindow::attach(std::unique_ptr<Win32SpinEdit>& member, HWND made)
+{
+    if (member->Edit())
+        return;
+    const HWND upDown = upDownOf_.at(made);
+    upDownOf_.erase(made);
+    member->Attach(made, upDown);
     for (Placed& p : placed_)
         if (p.window == made)
             p.spin = member.get();
@@ -260,9 +307,10 @@ void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, co
 }
 
 template <typename Control>
-void Win32MainWindow::keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl&)
+void Win32MainWindow::attach(std::unique_ptr<Control>& member, HWND made)
 {
-    member = std::make_unique<Control>(made);
+    if (!member->Window())
+        member->Attach(made);
 }
 
 void Win32MainWindow::bindHandledEvents()
@@ -273,8 +321,10 @@ void Win32MainWindow::bindHandledEvents()
         {btnSelectAll, &events_.btnSelectAllClick}, {btnClearAll, &events_.btnClearAllClick},
         {btnSetCityInfo, &events_.btnSetCityInfoClick}, {btnSumTotal, &events_.btnSumTotalClick},
     };
+    // Run again once the later pages are made: it binds what is made, and binding twice is harmless.
     for (const auto& [b, handler] : clicks)
-        commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
+        if (b)
+            commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
             // A button on a hidden page cannot be pressed, not even by its mnemonic.
             if (code == BN_CLICKED && IsWindowVisible(b))
                 run(*handler);
@@ -484,6 +534,7 @@ void Win32MainWindow::ChoosePage(int i)
 
 void Win32MainWindow::showPage(int i)
 {
+    buildLaterPages();  // no page shows before its controls are made
     for (size_t p = 0; p < pages_.size(); ++p)
         ShowWindow(pages_[p], static_cast<int>(p) == i ? SW_SHOWNA : SW_HIDE);
 }
@@ -506,6 +557,10 @@ void Win32MainWindow::Show(int showCommand)
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
+    // Posted messages are taken before input: no key or click reaches the window before its later
+    // pages are made.
+    if (!later_.empty())
+        PostMessageW(window_, BuildLaterPagesMessage, 0, 0);
 }
 
 void Win32MainWindow::Deliver(MSG& message)
@@ -628,6 +683,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         updateScrollBars();
         return 0;
     }
+    case BuildLaterPagesMessage:
+        buildLaterPages();
+        return 0;
     case WM_DESTROY:
         if (quitOnClose_)
             PostQuitMessage(0);

@@ -42,8 +42,16 @@ bool isLowSurrogate(WPARAM unit)
 } // namespace
 
 Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
-    : edit_(edit), upDown_(upDown), decimalSeparator_(userDecimalSeparator())
+    : edit_(nullptr), upDown_(nullptr), decimalSeparator_(userDecimalSeparator())
 {
+    if (edit)
+        Attach(edit, upDown);
+}
+
+void Win32SpinEdit::Attach(HWND edit, HWND upDown)
+{
+    edit_ = edit;
+    upDown_ = upDown;
     SendMessageW(upDown_, UDM_SETRANGE32, static_cast<WPARAM>(-UpDownRange), UpDownRange);
     SendMessageW(upDown_, UDM_SETPOS32, 0, 0);
     SetWindowSubclass(edit_, editProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -51,7 +59,8 @@ Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
 
 Win32SpinEdit::~Win32SpinEdit()
 {
-    RemoveWindowSubclass(edit_, editProc, SubclassId);
+    if (edit_)
+        RemoveWindowSubclass(edit_, editProc, SubclassId);
 }
 
 void Win32SpinEdit::Place(int x, int y, int width, int height, int upDownWidth)

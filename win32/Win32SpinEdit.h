@@ -18,6 +18,7 @@ public:
     enum Shift : unsigned { ShiftKey = 1, ControlKey = 2, AltKey = 4 };
     using KeyUpHandler = std::function<void(int key, unsigned shift)>;
 
+    // Null windows: the spin edit takes them in Attach, before anything uses it.
     Win32SpinEdit(HWND edit, HWND upDown);
     ~Win32SpinEdit() override;
     Win32SpinEdit(const Win32SpinEdit&) = delete;
@@ -32,6 +33,9 @@ public:
         keyUp_ = std::move(handler);
         presses_ = presses;
     }
+    // For a spin edit whose windows are made later than it (a page made after the window's first
+    // paint).
+    void Attach(HWND edit, HWND upDown);
     // The up-down's UDN_DELTAPOS: steps by one in the direction clicked. The up-down must not move
     // its own position, so the caller returns TRUE.
     void UpDownClicked(int delta);
