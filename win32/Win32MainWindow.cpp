@@ -33,6 +33,7 @@ constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
 constexpr UINT BuildLaterPagesMessage = WM_APP;
+constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
 RECT rect(int x, int y, int width, int height)
 {
@@ -123,8 +124,8 @@ HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWOR
                            RECT at, Kind kind)
 {
     const WORD id = nextId_++;
-    // Made where it stands at the window's dpi: under Wine, a later move costs as much again as a
-    // quarter of the making, on every control of the window.
+    // Made where it stands at the window's dpi: under Wine a later move of each control costs a
+    // third as much again as its making.
     RECT frame = scaledFrame(at, kind);
     if (kind == Kind::Label) {
         const SIZE size = Win32Label::TextSize(parent, font_, text);
@@ -183,7 +184,7 @@ void Win32MainWindow::buildControls()
             at.x += holder.x;
             at.y += holder.y;
         }
-        if (page != LayoutControl::None && layout[static_cast<size_t>(page)].tabOrder != 0) {
+        if (page != LayoutControl::None && layout[static_cast<size_t>(page)].tabOrder != ShownAtStartPage) {
             later_.push_back({i, page, rect(at.x, at.y, control.width, control.height)});
             continue;
         }
@@ -205,7 +206,9 @@ void Win32MainWindow::buildLaterPages()
         made_[static_cast<size_t>(c.index)] =
             makeControl(layout[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.page)], c.at);
     later_.clear();
-    BindLayoutMembers(*this, [&](std::string_view name, auto& member) { attach(member, made_[static_cast<size_t>(LayoutIndex(name))]); });
+    BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
+        attach(member, made_[static_cast<size_t>(LayoutIndex(name))]);
+    });
     bindHandledEvents();
 }
 
@@ -256,7 +259,7 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(control.tabOrder),
                      reinterpret_cast<LPARAM>(&item));
         HWND page = pane(parent, at);
-        if (control.tabOrder != 0)
+        if (control.tabOrder != ShownAtStartPage)
             ShowWindow(page, SW_HIDE);
         pages_.at(static_cast<size_t>(control.tabOrder)) = page;
         return page;
@@ -322,13 +325,15 @@ void Win32MainWindow::bindHandledEvents()
         {btnSetCityInfo, &events_.btnSetCityInfoClick}, {btnSumTotal, &events_.btnSumTotalClick},
     };
     // Run again once the later pages are made: it binds what is made, and binding twice is harmless.
-    for (const auto& [b, handler] : clicks)
-        if (b)
-            commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
+    for (const auto& [b, handler] : clicks) {
+        if (!b)
+            continue;  // its page is made later
+        commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
             // A button on a hidden page cannot be pressed, not even by its mnemonic.
             if (code == BN_CLICKED && IsWindowVisible(b))
                 run(*handler);
         };
+    }
     bindEvents(*lbCiv, lbCiv->Click(), nullptr);
     bindEvents(*cbPlayer, cbPlayer->Change(), &events_.cbPlayerChange);
     bindEvents(*cbPlayer2, cbPlayer2->Change(), &events_.cbPlayer2Change);
