@@ -11,6 +11,9 @@
 class Win32ComboBox final : public ComboBoxControl {
 public:
     explicit Win32ComboBox(HWND window) : window_(window) {}
+    // For a control whose window is made later than its wrapper (a page made after the window's
+    // first paint): it takes its window here, before anything uses it.
+    void Attach(HWND window) { window_ = window; }
 
     void Clear() override;
     void AddItem(const std::string& text) override;

@@ -9,6 +9,9 @@
 class Win32Edit final : public EditControl {
 public:
     explicit Win32Edit(HWND window) : window_(window) {}
+    // For a control whose window is made later than its wrapper (a page made after the window's
+    // first paint): it takes its window here, before anything uses it.
+    void Attach(HWND window) { window_ = window; }
 
     [[nodiscard]] std::string Text() const override;
     void SetText(const std::string& text) override;

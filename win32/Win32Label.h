@@ -5,15 +5,23 @@
 
 #include <windows.h>
 
+#include <string>
+
 // A STATIC that shows its text as it is (no mnemonic) and resizes itself to it.
 class Win32Label final : public LabelControl {
 public:
     explicit Win32Label(HWND window) : window_(window) {}
+    // For a control whose window is made later than its wrapper (a page made after the window's
+    // first paint): it takes its window here, before anything uses it.
+    void Attach(HWND window) { window_ = window; }
 
     [[nodiscard]] std::string Caption() const override;
     void SetCaption(const std::string& text) override;
     // Sizes the label to its text in its current font.
     void FitToText();
+    // The size a label of this text takes in this font; measured in the DC of window, which may be
+    // the label's parent before the label is made.
+    [[nodiscard]] static SIZE TextSize(HWND window, HFONT font, const std::wstring& text);
     [[nodiscard]] HWND Window() const { return window_; }
 
 private:

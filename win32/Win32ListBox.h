@@ -10,6 +10,9 @@
 class Win32ListBox final : public ListBoxControl {
 public:
     explicit Win32ListBox(HWND window) : window_(window) {}
+    // For a control whose window is made later than its wrapper (a page made after the window's
+    // first paint): it takes its window here, before anything uses it.
+    void Attach(HWND window) { window_ = window; }
 
     void Clear() override;
     void AddRow(const std::string& text) override;

@@ -32,6 +32,8 @@ constexpr int FontPoints = 8;
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
+constexpr UINT BuildLaterPagesMessage = WM_APP;
+constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
 RECT rect(int x, int y, int width, int height)
 {
@@ -98,9 +100,9 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
     updateFont();
 
     client_ = pane(window_, rect(0, 0, ClientExtent.cx, ClientExtent.cy));
+    // Every control is made where it stands; applyLayout moves them when the dpi changes.
     buildControls();
     bindHandledEvents();
-    applyLayout();
     SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateScrollBars();
@@ -122,12 +124,24 @@ HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWOR
                            RECT at, Kind kind)
 {
     const WORD id = nextId_++;
-    HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+    // Made where it stands at the window's dpi: under Wine a later move of each control costs a
+    // third as much again as its making.
+    RECT frame = scaledFrame(at, kind);
+    if (kind == Kind::Label) {
+        const SIZE size = Win32Label::TextSize(parent, font_, text);
+        frame.right = frame.left + size.cx;
+        frame.bottom = frame.top + size.cy;
+    } else if (kind == Kind::Spin) {
+        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth));
+    }
+    HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, frame.left, frame.top,
+                             frame.right - frame.left, frame.bottom - frame.top, parent,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!w)
         throw std::runtime_error("A control of the main window could not be created");
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     placed_.push_back({w, at, kind, nullptr});
+    settle(placed_.back());
     return w;
 }
 
@@ -140,37 +154,62 @@ HWND Win32MainWindow::pane(HWND parent, RECT at)
 template <typename Control>
 void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler)
 {
+    if (!control.Window())
+        return;  // its page is made later
     if (handler)
         gate.SetHandler([this, handler] { run(*handler); });
     commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
 }
 
 // The controls are made in the layout's tab walk: the dialog keyboard follows the order of making.
+// The hidden pages' controls wait for the window's first paint (buildLaterPages): they are most of
+// the window's controls, and each costs most of a millisecond to make under Wine. Within a page the
+// order of making is the walk's still, so the keyboard's order is the same.
 void Win32MainWindow::buildControls()
 {
     const std::vector<LayoutControl>& layout = MainLayout();
-    std::vector<HWND> made(layout.size());
+    made_.assign(layout.size(), nullptr);
     for (int i : MainTabWalk()) {
         const LayoutControl& control = layout[static_cast<size_t>(i)];
         // Group boxes and the notebook hold no windows: what stands in them is a child of the page or
         // the client area they stand in, moved by their place.
-        HWND parent = client_;
+        int page = LayoutControl::None;
         POINT at{control.x, control.y};
         for (int p = control.parent; p != LayoutControl::None; p = layout[static_cast<size_t>(p)].parent) {
             const LayoutControl& holder = layout[static_cast<size_t>(p)];
             if (holder.kind == Layout::Page) {
-                parent = made[static_cast<size_t>(p)];
+                page = p;
                 break;
             }
             at.x += holder.x;
             at.y += holder.y;
         }
-        made[static_cast<size_t>(i)] = makeControl(control, parent, rect(at.x, at.y, control.width, control.height));
+        if (page != LayoutControl::None && layout[static_cast<size_t>(page)].tabOrder != ShownAtStartPage) {
+            later_.push_back({i, page, rect(at.x, at.y, control.width, control.height)});
+            continue;
+        }
+        HWND parent = page == LayoutControl::None ? client_ : made_[static_cast<size_t>(page)];
+        made_[static_cast<size_t>(i)] = makeControl(control, parent, rect(at.x, at.y, control.width, control.height));
     }
     BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
         const auto i = static_cast<size_t>(LayoutIndex(name));
-        keep(member, made[i], layout[i]);
+        keep(member, made_[i], layout[i]);
     });
+}
+
+void Win32MainWindow::buildLaterPages()
+{
+    if (later_.empty())
+        return;
+    const std::vector<LayoutControl>& layout = MainLayout();
+    for (const Later& c : later_)
+        made_[static_cast<size_t>(c.index)] =
+            makeControl(layout[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.page)], c.at);
+    later_.clear();
+    BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
+        attach(member, made_[static_cast<size_t>(LayoutIndex(name))]);
+    });
+    bindHandledEvents();
 }
 
 HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)
@@ -189,7 +228,9 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
                          Kind::Spin);
         // No UDS_SETBUDDYINT: the text is ours to decide.
-        upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+        const RECT upDown = Win32SpinEdit::UpDownPart(scaledFrame(at, Kind::Spin), scale(UpDownWidth));
+        upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, upDown.left, upDown.top,
+                                          upDown.right - upDown.left, upDown.bottom - upDown.top, parent, nullptr,
                                           GetModuleHandleW(nullptr), nullptr);
         return edit;
     }
@@ -218,7 +259,7 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         SendMessageW(TabbedNotebook1, TCM_INSERTITEMW, static_cast<WPARAM>(control.tabOrder),
                      reinterpret_cast<LPARAM>(&item));
         HWND page = pane(parent, at);
-        if (control.tabOrder != 0)
+        if (control.tabOrder != ShownAtStartPage)
             ShowWindow(page, SW_HIDE);
         pages_.at(static_cast<size_t>(control.tabOrder)) = page;
         return page;
@@ -232,13 +273,36 @@ void Win32MainWindow::keep(HWND& member, HWND made, const LayoutControl&)
     member = made;
 }
 
+// A control made later gets its wrapper now, without its windows, so that Controls() hands out the
+// same wrappers before its page is made as after.
 void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control)
 {
-    const HWND upDown = upDownOf_.at(made);
-    upDownOf_.erase(made);
-    member = std::make_unique<Win32SpinEdit>(made, upDown);
+    member = std::make_unique<Win32SpinEdit>(nullptr, nullptr);
     if (control.minValue != control.maxValue)
         member->SetRange(control.minValue, control.maxValue);
+    if (made)
+        attach(member, made);
+}
+
+template <typename Control>
+void Win32MainWindow::keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl&)
+{
+    member = std::make_unique<Control>(made);
+}
+
+void Win32MainWindow::attach(HWND& member, HWND made)
+{
+    if (!member)
+        member = made;
+}
+
+void Win32MainWindow::attach(std::unique_ptr<Win32SpinEdit>& member, HWND made)
+{
+    if (member->Edit())
+        return;
+    const HWND upDown = upDownOf_.at(made);
+    upDownOf_.erase(made);
+    member->Attach(made, upDown);
     for (Placed& p : placed_)
         if (p.window == made)
             p.spin = member.get();
@@ -246,9 +310,10 @@ void Win32MainWindow::keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, co
 }
 
 template <typename Control>
-void Win32MainWindow::keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl&)
+void Win32MainWindow::attach(std::unique_ptr<Control>& member, HWND made)
 {
-    member = std::make_unique<Control>(made);
+    if (!member->Window())
+        member->Attach(made);
 }
 
 void Win32MainWindow::bindHandledEvents()
@@ -259,12 +324,16 @@ void Win32MainWindow::bindHandledEvents()
         {btnSelectAll, &events_.btnSelectAllClick}, {btnClearAll, &events_.btnClearAllClick},
         {btnSetCityInfo, &events_.btnSetCityInfoClick}, {btnSumTotal, &events_.btnSumTotalClick},
     };
-    for (const auto& [b, handler] : clicks)
+    // Run again once the later pages are made: it binds what is made, and binding twice is harmless.
+    for (const auto& [b, handler] : clicks) {
+        if (!b)
+            continue;  // its page is made later
         commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
             // A button on a hidden page cannot be pressed, not even by its mnemonic.
             if (code == BN_CLICKED && IsWindowVisible(b))
                 run(*handler);
         };
+    }
     bindEvents(*lbCiv, lbCiv->Click(), nullptr);
     bindEvents(*cbPlayer, cbPlayer->Change(), &events_.cbPlayerChange);
     bindEvents(*cbPlayer2, cbPlayer2->Change(), &events_.cbPlayer2Change);
@@ -327,46 +396,61 @@ void Win32MainWindow::updateFont()
         DeleteObject(old);
 }
 
+RECT Win32MainWindow::scaledFrame(const RECT& at, Kind kind) const
+{
+    RECT frame{scale(at.left), scale(at.top), scale(at.right), scale(at.bottom)};
+    // The window's height is the field's and the open list's together.
+    if (kind == Kind::Combo)
+        frame.bottom += scale(RowHeight * ComboListRows + 2);
+    return frame;
+}
+
+void Win32MainWindow::settle(const Placed& p)
+{
+    switch (p.kind) {
+    case Kind::Combo: {
+        const int h = scale(p.at.bottom - p.at.top);
+        // The field's height, without the box's own border of three pixels above and below.
+        SendMessageW(p.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
+        SendMessageW(p.window, CB_SETITEMHEIGHT, 0, scale(RowHeight));
+        SendMessageW(p.window, CB_SETMINVISIBLE, ComboListRows, 0);
+        break;
+    }
+    case Kind::List:
+        SendMessageW(p.window, LB_SETITEMHEIGHT, 0, scale(RowHeight));
+        break;
+    case Kind::Notebook: {
+        const int w = scale(p.at.right - p.at.left), h = scale(p.at.bottom - p.at.top);
+        // The tabs draw their frame and row only: the pages lie under the notebook in the window
+        // order (it comes before them in the tab order) and must show through it.
+        HRGN shape = CreateRectRgn(0, 0, w, h);
+        HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
+                                  h - scale(PageOrigin.x));
+        CombineRgn(shape, shape, hole, RGN_DIFF);
+        DeleteObject(hole);
+        SetWindowRgn(p.window, shape, TRUE);
+        break;
+    }
+    case Kind::Plain:
+    case Kind::Label:
+    case Kind::Spin:
+        break;
+    }
+}
+
 void Win32MainWindow::applyLayout()
 {
     for (const Placed& p : placed_) {
-        const int x = scale(p.at.left), y = scale(p.at.top);
-        const int w = scale(p.at.right - p.at.left), h = scale(p.at.bottom - p.at.top);
-        switch (p.kind) {
-        case Kind::Label:
-            SetWindowPos(p.window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
-            break;
-        case Kind::Combo: {
-            SetWindowPos(p.window, nullptr, x, y, w, h + scale(RowHeight * ComboListRows + 2), SWP_NOZORDER | SWP_NOACTIVATE);
-            // The field's height, without the box's own border of three pixels above and below.
-            SendMessageW(p.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
-            SendMessageW(p.window, CB_SETITEMHEIGHT, 0, scale(RowHeight));
-            SendMessageW(p.window, CB_SETMINVISIBLE, ComboListRows, 0);
-            break;
-        }
-        case Kind::List:
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            SendMessageW(p.window, LB_SETITEMHEIGHT, 0, scale(RowHeight));
-            break;
-        case Kind::Spin:
-            p.spin->Place(x, y, w, h, scale(UpDownWidth));
-            break;
-        case Kind::Notebook: {
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            // The tabs draw their frame and row only: the pages lie under the notebook in the
-            // window order (it comes before them in the tab order) and must show through it.
-            HRGN shape = CreateRectRgn(0, 0, w, h);
-            HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
-                                      h - scale(PageOrigin.x));
-            CombineRgn(shape, shape, hole, RGN_DIFF);
-            DeleteObject(hole);
-            SetWindowRgn(p.window, shape, TRUE);
-            break;
-        }
-        case Kind::Plain:
-            SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-            break;
-        }
+        const RECT frame = scaledFrame(p.at, p.kind);
+        if (p.kind == Kind::Spin)
+            p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                          scale(UpDownWidth));
+        else if (p.kind == Kind::Label)
+            SetWindowPos(p.window, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else
+            SetWindowPos(p.window, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        settle(p);
     }
     for (const Placed& p : placed_)
         if (p.kind == Kind::Label)
@@ -455,6 +539,7 @@ void Win32MainWindow::ChoosePage(int i)
 
 void Win32MainWindow::showPage(int i)
 {
+    buildLaterPages();  // no page shows before its controls are made
     for (size_t p = 0; p < pages_.size(); ++p)
         ShowWindow(pages_[p], static_cast<int>(p) == i ? SW_SHOWNA : SW_HIDE);
 }
@@ -477,6 +562,10 @@ void Win32MainWindow::Show(int showCommand)
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
+    // Posted messages are taken before input: no key or click reaches the window before its later
+    // pages are made.
+    if (!later_.empty())
+        PostMessageW(window_, BuildLaterPagesMessage, 0, 0);
 }
 
 void Win32MainWindow::Deliver(MSG& message)
@@ -599,6 +688,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         updateScrollBars();
         return 0;
     }
+    case BuildLaterPagesMessage:
+        buildLaterPages();
+        return 0;
     case WM_DESTROY:
         if (quitOnClose_)
             PostQuitMessage(0);

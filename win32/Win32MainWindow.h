@@ -93,8 +93,18 @@ private:
     void command(WORD id, WORD code);
     LRESULT notify(const NMHDR& header);
 
-    // Makes every control of the layout and fills the members from them.
+    // A control of a hidden page, made after the window's first paint: its index in the layout, its
+    // page's, and its place in the page at 96 dpi.
+    struct Later {
+        int index;
+        int page;
+        RECT at;
+    };
+
+    // Makes the controls of the layout but the hidden pages', and fills the members from them.
     void buildControls();
+    // Makes the hidden pages' controls (once; later calls do nothing) and hands them to the members.
+    void buildLaterPages();
     // at: in the parent window, at 96 dpi.
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
     // The member that holds a control made from the layout, in the type the window gives it.
@@ -102,6 +112,10 @@ private:
     void keep(std::unique_ptr<Win32SpinEdit>& member, HWND made, const LayoutControl& control);
     template <typename Control>
     static void keep(std::unique_ptr<Control>& member, HWND made, const LayoutControl& control);
+    static void attach(HWND& member, HWND made);
+    void attach(std::unique_ptr<Win32SpinEdit>& member, HWND made);
+    template <typename Control>
+    static void attach(std::unique_ptr<Control>& member, HWND made);
     void bindHandledEvents();
 
     HWND make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
@@ -112,6 +126,11 @@ private:
     void bindEvents(Control& control, UserEventGate& gate, std::function<void()>* handler);
 
     [[nodiscard]] int scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    // Where a control of this kind placed at (96 dpi) stands at the window's dpi: a combo box's
+    // window holds its open list too.
+    [[nodiscard]] RECT scaledFrame(const RECT& at, Kind kind) const;
+    // What a control needs besides its place: item heights, the notebook's shape.
+    void settle(const Placed& p);
     void applyLayout();
     void updateFont();
     void updateScrollBars();
@@ -133,6 +152,8 @@ private:
     int scrollX_ = 0, scrollY_ = 0;
     WORD nextId_;
     std::vector<Placed> placed_;
+    std::vector<HWND> made_;  // by layout index
+    std::vector<Later> later_;
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::map<HWND, HWND> upDownOf_;  // of each spin edit's EDIT, until its Win32SpinEdit is made

@@ -42,8 +42,16 @@ bool isLowSurrogate(WPARAM unit)
 } // namespace
 
 Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
-    : edit_(edit), upDown_(upDown), decimalSeparator_(userDecimalSeparator())
+    : edit_(nullptr), upDown_(nullptr), decimalSeparator_(userDecimalSeparator())
 {
+    if (edit)
+        Attach(edit, upDown);
+}
+
+void Win32SpinEdit::Attach(HWND edit, HWND upDown)
+{
+    edit_ = edit;
+    upDown_ = upDown;
     SendMessageW(upDown_, UDM_SETRANGE32, static_cast<WPARAM>(-UpDownRange), UpDownRange);
     SendMessageW(upDown_, UDM_SETPOS32, 0, 0);
     SetWindowSubclass(edit_, editProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -51,15 +59,30 @@ Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
 
 Win32SpinEdit::~Win32SpinEdit()
 {
-    RemoveWindowSubclass(edit_, editProc, SubclassId);
+    if (edit_)
+        RemoveWindowSubclass(edit_, editProc, SubclassId);
 }
 
 void Win32SpinEdit::Place(int x, int y, int width, int height, int upDownWidth)
 {
-    // Side by side, not as the up-down's buddy: a buddy would be shrunk under the up-down's overlap
-    // of its border, and the whole would end short of its width.
-    SetWindowPos(edit_, nullptr, x, y, width - upDownWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(upDown_, nullptr, x + width - upDownWidth, y, upDownWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT whole{x, y, x + width, y + height};
+    const RECT edit = EditPart(whole, upDownWidth), upDown = UpDownPart(whole, upDownWidth);
+    SetWindowPos(edit_, nullptr, edit.left, edit.top, edit.right - edit.left, edit.bottom - edit.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(upDown_, nullptr, upDown.left, upDown.top, upDown.right - upDown.left, upDown.bottom - upDown.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Side by side, not as the up-down's buddy: a buddy would be shrunk under the up-down's overlap of
+// its border, and the whole would end short of its width.
+RECT Win32SpinEdit::EditPart(const RECT& whole, int upDownWidth)
+{
+    return RECT{whole.left, whole.top, whole.right - upDownWidth, whole.bottom};
+}
+
+RECT Win32SpinEdit::UpDownPart(const RECT& whole, int upDownWidth)
+{
+    return RECT{whole.right - upDownWidth, whole.top, whole.right, whole.bottom};
 }
 
 std::string Win32SpinEdit::Text() const

@@ -18,6 +18,7 @@ public:
     enum Shift : unsigned { ShiftKey = 1, ControlKey = 2, AltKey = 4 };
     using KeyUpHandler = std::function<void(int key, unsigned shift)>;
 
+    // Null windows: the spin edit takes them in Attach, before anything uses it.
     Win32SpinEdit(HWND edit, HWND upDown);
     ~Win32SpinEdit() override;
     Win32SpinEdit(const Win32SpinEdit&) = delete;
@@ -32,11 +33,18 @@ public:
         keyUp_ = std::move(handler);
         presses_ = presses;
     }
+    // For a spin edit whose windows are made later than it (a page made after the window's first
+    // paint).
+    void Attach(HWND edit, HWND upDown);
     // The up-down's UDN_DELTAPOS: steps by one in the direction clicked. The up-down must not move
     // its own position, so the caller returns TRUE.
     void UpDownClicked(int delta);
     // Places the spin edit in its parent: the edit, with the up-down at its right end.
     void Place(int x, int y, int width, int height, int upDownWidth);
+    // The parts of a spin edit standing at whole, in its parent: where the edit and the up-down
+    // are made, and where Place moves them.
+    [[nodiscard]] static RECT EditPart(const RECT& whole, int upDownWidth);
+    [[nodiscard]] static RECT UpDownPart(const RECT& whole, int upDownWidth);
 
     // How many typed characters were refused (each with a beep).
     [[nodiscard]] int RefusedCharacters() const { return refused_; }

@@ -306,11 +306,18 @@ double sinceProcessCreated()
 
 // Where the editor's start-up goes, in this process (which holds the editor's code): milliseconds
 // from the process's creation to main, the window built, the form's handlers bound, the window
-// shown and painted.
+// shown and painted, and every message the start-up left taken (the editor makes its hidden pages
+// then, before any input reaches it).
 int startupSplit(bool editor)
 {
     const double entered = sinceProcessCreated();
-    double built = 0, bound = 0, shown = 0;
+    double built = 0, bound = 0, shown = 0, settled = 0;
+    const auto takeWaiting = [](const std::function<void(MSG&)>& deliver) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            deliver(message);
+        return sinceProcessCreated();
+    };
     if (editor) {
         Win32MainWindow window;
         built = sinceProcessCreated();
@@ -319,13 +326,18 @@ int startupSplit(bool editor)
         bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
+        settled = takeWaiting([&window](MSG& m) { window.Deliver(m); });
     } else {
         BareWindow window;
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
+        settled = takeWaiting([](MSG& m) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        });
     }
-    std::printf("%.2f %.2f %.2f %.2f\n", entered, built, bound, shown);
+    std::printf("%.2f %.2f %.2f %.2f %.2f\n", entered, built, bound, shown, settled);
     return 0;
 }
 
