@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindowEvents.h"
 #include "Main.h"
+#include "SaveDocument.h"
 
 Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
 {
@@ -17,5 +18,10 @@ Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
     e.btnUpdateAdvClick = [&f] { f.btnUpdateAdvClick(); };
     e.btnClearAllClick = [&f] { f.btnClearAllClick(); };
     e.btnSelectAllClick = [&f] { f.btnSelectAllClick(); };
+    // The next load reads into the other buffer: make it resident while the user looks at this one.
+    e.afterLoadShown = [&f] {
+        if (!f.document().LoadedFile.empty())
+            f.document().Image.PrepareSpare();
+    };
     return e;
 }

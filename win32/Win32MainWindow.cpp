@@ -33,6 +33,9 @@ constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
 constexpr UINT BuildLaterPagesMessage = WM_APP;
+// Timers come after the paint of what a handler changed, so this one's work waits for it.
+constexpr UINT_PTR AfterLoadTimer = 1;
+constexpr UINT AfterLoadDelayMs = 30;
 constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
 RECT rect(int x, int y, int width, int height)
@@ -330,8 +333,11 @@ void Win32MainWindow::bindHandledEvents()
             continue;  // its page is made later
         commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
             // A button on a hidden page cannot be pressed, not even by its mnemonic.
-            if (code == BN_CLICKED && IsWindowVisible(b))
-                run(*handler);
+            if (code != BN_CLICKED || !IsWindowVisible(b))
+                return;
+            run(*handler);
+            if (handler == &events_.btnLoadClick && events_.afterLoadShown)
+                SetTimer(window_, AfterLoadTimer, AfterLoadDelayMs, nullptr);
         };
     }
     bindEvents(*lbCiv, lbCiv->Click(), nullptr);
@@ -690,6 +696,12 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case BuildLaterPagesMessage:
         buildLaterPages();
+        return 0;
+    case WM_TIMER:
+        if (wParam != AfterLoadTimer)
+            break;
+        KillTimer(window_, AfterLoadTimer);
+        run(events_.afterLoadShown);
         return 0;
     case WM_DESTROY:
         if (quitOnClose_)

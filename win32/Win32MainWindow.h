@@ -33,6 +33,8 @@ public:
         std::function<void(int key, unsigned shift)> seTurnKeyUp;
         std::function<void()> lbCitiesClick, cbPlayer2Change, btnSetCityInfoClick, btnSumTotalClick;
         std::function<void()> cbPlayerChange, btnUpdateAdvClick, btnClearAllClick, btnSelectAllClick;
+        // Idle work once a load has been shown (a timer, after the paint).
+        std::function<void()> afterLoadShown;
     };
 
     // quitOnClose: closing the window ends the thread's message loop (the program's window does).
