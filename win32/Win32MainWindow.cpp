@@ -529,6 +529,33 @@ void Win32MainWindow::scrolled(int bar, WORD request)
         scrollTo(scrollX_, pos);
 }
 
+void Win32MainWindow::wheeled(int bar, int delta)
+{
+    // A wheel over any control that does not scroll itself reaches the window, which scrolls as a
+    // page does: the vertical bar, or the horizontal one when only it shows.
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+    if (bar == SB_VERT && !(style & WS_VSCROLL))
+        bar = SB_HORZ;
+    if (!(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)))
+        return;
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / WHEEL_DELTA;
+    wheelRest_ %= WHEEL_DELTA;
+    if (notches == 0)
+        return;
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window_, bar, &info);
+    const int page = static_cast<int>(info.nPage);
+    const int step = lines == WHEEL_PAGESCROLL ? page : static_cast<int>(lines) * scale(ScrollLine);
+    const int pos = std::clamp(info.nPos - notches * step, 0, std::max(0, info.nMax + 1 - page));
+    if (bar == SB_HORZ)
+        scrollTo(pos, scrollY_);
+    else
+        scrollTo(scrollX_, pos);
+}
+
 int Win32MainWindow::CurrentPage() const
 {
     for (size_t i = 0; i < pages_.size(); ++i)
@@ -683,6 +710,12 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VSCROLL:
         scrolled(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        wheeled(SB_VERT, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_MOUSEHWHEEL:  // tilted right is a positive delta, as scrolling down is a negative one
+        wheeled(SB_HORZ, -GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);

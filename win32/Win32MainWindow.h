@@ -138,6 +138,7 @@ private:
     void updateScrollBars();
     void scrollTo(int x, int y);
     void scrolled(int bar, WORD request);
+    void wheeled(int bar, int delta);
     void showPage(int i);
     void run(const std::function<void()>& handler);
 
@@ -152,6 +153,7 @@ private:
     HBRUSH silver_ = nullptr;
     HWND lastFocus_ = nullptr;
     int scrollX_ = 0, scrollY_ = 0;
+    int wheelRest_ = 0;  // the part of a notch a fine wheel has turned so far
     WORD nextId_;
     std::vector<Placed> placed_;
     std::vector<HWND> made_;  // by layout index

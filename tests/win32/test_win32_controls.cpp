@@ -527,4 +527,35 @@ TEST_F(Win32Window, ScrollBarsOnlyWhileTheClientAreaIsTooSmall)
     EXPECT_EQ(notebook.left, 8) << "back at the start once everything fits";
 }
 
+TEST_F(Win32Window, TheWheelScrollsAWindowTooSmallForItsControls)
+{
+    const auto top = [this] {
+        RECT at{};
+        GetWindowRect(window->btnLoad, &at);
+        MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&at), 2);
+        return at.top;
+    };
+    const auto wheel = [](HWND over, UINT message, int delta) {
+        // A control that does not scroll passes the wheel on to its parents, up to the window.
+        SendMessageW(over, message, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
+    };
+    ASSERT_EQ(top(), 8);
+    wheel(window->btnLoad, WM_MOUSEWHEEL, WHEEL_DELTA);
+    EXPECT_EQ(top(), 8) << "everything fits: nothing to scroll";
+
+    SetWindowPos(window->Window(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA);
+    const int down = top();
+    EXPECT_LT(down, 8) << "a notch towards the user scrolls down";
+    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
+    EXPECT_EQ(top(), down) << "half a notch waits for the other half";
+    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
+    EXPECT_LT(top(), down);
+    for (int i = 0; i < 100; ++i)
+        wheel(window->btnLoad, WM_MOUSEWHEEL, WHEEL_DELTA);
+    EXPECT_EQ(top(), 8) << "back at the top, and no further";
+
+    SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
+}
+
 } // namespace
