@@ -44,6 +44,9 @@ constexpr DWORD StepLimitMs = 30000;
 constexpr UINT DialogPollMs = 5;
 constexpr DWORD WindowPollMs = 1;
 constexpr DWORD WatchdogPollMs = 100;
+// A user looks at a load before choosing the next file; idle work the window does after a load
+// has that long.
+constexpr DWORD UserPauseMs = 300;
 
 LONGLONG now()
 {
@@ -196,6 +199,21 @@ void timeLoad(const std::wstring& path, const std::function<void()>& startLoad, 
         deliver(message);
 }
 
+// Runs the window's messages, timers included, for the user's pause between two loads.
+void pauseAsAUser(const std::function<void(MSG&)>& deliver)
+{
+    const LONGLONG start = now();
+    for (;;) {
+        const double left = UserPauseMs - millisecondsBetween(start, now());
+        if (left <= 0)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left) + 1, QS_ALLINPUT);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            deliver(message);
+    }
+}
+
 std::string narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());  // the fixtures' names are ASCII
@@ -248,6 +266,8 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
                          reinterpret_cast<LPARAM>(window.btnLoad));
         };
         for (int i = 0; i < 2; ++i) {
+            if (i > 0)
+                pauseAsAUser([&window](MSG& m) { window.Deliver(m); });
             watchdog.Begin(steps[1][i]);
             done = false;
             timeLoad(paths[i], click, done, [&window](MSG& m) { window.Deliver(m); });
@@ -280,6 +300,8 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             DispatchMessageW(&m);
         };
         for (int i = 0; i < 2; ++i) {
+            if (i > 0)
+                pauseAsAUser(deliver);
             watchdog.Begin(steps[0][i]);
             done = false;
             timeLoad(paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
