@@ -3,6 +3,7 @@
 #include "AfterPaint.h"
 #include "FileSystem.h"
 #include "FirstPaintTrace.h"
+#include "LayoutScaling.h"
 #include "MainWindow.h"
 #include "SaveDocument.h"
 #include "ScreenCentring.h"
@@ -20,12 +21,7 @@ int main(int /*argc*/, char* argv[])
     // Ended during a save, the editor leaves no temporary copy of the savegame beside it.
     RemoveTemporaryOnSignals();
 
-    // The layout is drawn in pixels at 96 dpi. Qt scales those pixels by the screen's factor; fonts
-    // must count points at 96 dpi too, or on a system reporting another logical dpi the text would
-    // grow or shrink inside controls that do not. Fractional factors (1.25, 1.5) are kept as they
-    // are, so that the whole window scales as one instead of jumping to the next whole factor.
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    UseLayoutScaling();
     // The editor reads no command line, and the toolkit's own options (-style, -reverse, ...) must
     // have no effect either: the application sees the program's name alone.
     int qtArgc = 1;

@@ -11,11 +11,15 @@
 //   --write-fixtures DIR       writes the two largest savegames the loads use
 // "bare" is a Qt window with the same open dialog, a read() into a static buffer, memchr over it and
 // one label: what any program that shows a file's size must do.
+#include "ControlFont.h"
 #include "FirstPaintTrace.h"
+#include "LayoutScaling.h"
 #include "LargeSave.h"
+#include "MainLayout.h"
 #include "MainWindow.h"
 #include "SaveDocument.h"
 #include "StageTrace.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -211,34 +215,19 @@ int startup(char** command)
     return ms < 0 ? 1 : 0;
 }
 
-// The editor's start-up settings, so that the bare windows lay out and draw alike.
-void likeTheEditor()
-{
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-}
-
-QFont editorFont()
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
-    return font;
-}
-
+// The editor's title, font and client size.
 void shapeLikeTheEditor(QMainWindow& window)
 {
-    window.setWindowTitle(QStringLiteral("Quorvane Savegame Editor Beta v0.32"));
-    window.setFont(editorFont());
-    window.resize(721, 559);
+    window.setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
+    window.setFont(ControlFont());
+    window.resize(MainClientWidth, MainClientHeight);
 }
 
 // A window that shows one line of text, as any real window does: it loads the font as the editor does.
 int bareWindow(int argc, char** argv)
 {
     StageTrace::Mark("main");
-    likeTheEditor();
+    UseLayoutScaling();  // as the editor: the bare windows lay out and draw alike
     QApplication app(argc, argv);
     StageTrace::Mark("application");
     QMainWindow window;
@@ -419,7 +408,7 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
 {
     TraceReader trace;
     setenv("QUORVANE_TRACE_FD", std::to_string(trace.writeEnd(false)).c_str(), 1);
-    likeTheEditor();
+    UseLayoutScaling();  // as the editor: the bare windows lay out and draw alike
     QApplication app(argc, argv);
     std::unique_ptr<QMainWindow> window;
     QPushButton* load = nullptr;

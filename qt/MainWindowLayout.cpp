@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ComboBox.h"
+#include "ControlFont.h"
 #include "LayoutMembers.h"
 #include "ListBox.h"
 #include "MainLayout.h"
@@ -52,23 +53,12 @@ QLabel* label(QWidget* parent, const LayoutControl& control)
     return l;
 }
 
-QFont controlFont()
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    // The layout was drawn for a narrower face: a quarter pixel less per letter lets the longest
-    // caption, "Production (Waste) :", end before its edit, and changes nothing else visibly.
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
-    return font;
-}
-
 } // namespace
 
 void MainWindow::buildWindow()
 {
     setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
-    setFont(controlFont());
+    setFont(ControlFont());
 
     scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);

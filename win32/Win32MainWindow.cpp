@@ -2,6 +2,7 @@
 // The window of the layout, made in its tab walk and scaled by the monitor's dpi, and the messages
 // that become the twelve events.
 #include "Win32MainWindow.h"
+#include "ControlFont.h"
 #include "LayoutMembers.h"
 #include "MainLayout.h"
 #include "Version.h"
@@ -28,7 +29,6 @@ constexpr POINT PageOrigin{NotebookPageLeft, NotebookPageTop};
 constexpr int RowHeight = 13;
 constexpr int ComboListRows = 8;
 constexpr int UpDownWidth = 16;
-constexpr int FontPoints = 8;
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
@@ -386,16 +386,8 @@ MainControls Win32MainWindow::Controls()
 
 void Win32MainWindow::updateFont()
 {
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(FontPoints, dpi_, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcscpy_s(lf.lfFaceName, L"MS Sans Serif");
-    HFONT font = CreateFontIndirectW(&lf);
-    if (!font)
-        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HFONT old = font_;
-    font_ = font;
+    font_ = CreateControlFont(dpi_);
     for (const Placed& p : placed_)
         SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (old)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "BareWindow.h"
+#include "ControlFont.h"
 #include "LargeSave.h"
+#include "MainLayout.h"
 #include "SaveImage.h"
 #include "Version.h"
 
@@ -14,9 +16,8 @@
 namespace {
 
 const wchar_t* const WindowClass = L"QuorvaneBareWindow";
-// The editor's outer size at 96 dpi, its font, and its label's place.
-constexpr SIZE OuterSize{729, 586};
-constexpr int FontPoints = 8;
+// The editor's outer size at 96 dpi, and its label's place.
+constexpr SIZE OuterSize{MainOuterWidth, MainOuterHeight};
 constexpr RECT LabelAt{8, 40, 8 + 240, 40 + 16};
 constexpr int BaseDpi = 96;
 constexpr size_t NameCapacity = 32768;
@@ -66,12 +67,7 @@ BareWindow::BareWindow()
     if (!window_)
         throw std::runtime_error("The bare window could not be created");
     const int dpi = static_cast<int>(GetDpiForWindow(window_));
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(FontPoints, dpi, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcscpy_s(lf.lfFaceName, L"MS Sans Serif");
-    font_ = CreateFontIndirectW(&lf);
+    font_ = CreateControlFont(dpi);
     label_ = CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                              scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi),
                              scaled(LabelAt.right - LabelAt.left, dpi), scaled(LabelAt.bottom - LabelAt.top, dpi),
