@@ -178,8 +178,8 @@ void readImage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-// The hash of the loaded bytes alone (XXH3, 64 bits), to tell it from the read in ReadImage's figure:
-// ReadImage hashes each piece right after reading it, while the piece is in the cache.
+// The hash of the loaded bytes alone (XXH3, 64 bits), which a load leaves to idle time after the
+// window has shown it (or to the first edit): the work a load no longer waits for.
 void hashImage(benchmark::State& state)
 {
     SaveDocument& d = *world->scanned;
@@ -196,11 +196,12 @@ void recheckBytes(benchmark::State& state)
 {
     SaveDocument& d = *world->scanned;
     const FileIdentity loaded = ReadImage(d.Image, world->spread[0]);
+    const uint64_t loadedHash = d.Image.LoadedHash();
     std::vector<uint8_t> scratch(static_cast<size_t>(HashPieceSize));
     for (auto _ : state) {
         OpenFile file = OpenFile::Open(world->spread[0], OpenFile::Access::ReadWrite);
         const HashedRead read = ReadHashedThrough(file, loaded.size, scratch);
-        if (read.got != loaded.size || read.hash != loaded.contentHash) {
+        if (read.got != loaded.size || read.hash != loadedHash) {
             state.SkipWithError("the bytes read again differ from the loaded ones");
             return;
         }
@@ -415,15 +416,15 @@ void printSummary(const RatioReporter& r)
                 load / (read + scanAll), LoadOverBaselines, verdict(load <= LoadOverBaselines * (read + scanAll)));
     std::printf("    of which ReadImage     %8.3f ms = %.2f x plain read, %.2f x read() into two buffers in turn\n",
                 readImage * 1e3, readImage / read, readImage / readTwoBuffers);
-    // Where the load goes over the baselines: the read into the colder of two buffers, the hash
-    // that the save's check of the file needs, the one pass of both scans, and the rest (open,
-    // lock, checks, the fixed fields and the names).
+    // Where the load goes over the baselines: the read into the colder of two buffers, the one pass
+    // of both scans, and the rest (open, lock, checks, the fixed fields and the names). The hash
+    // that the save's check needs comes later, once the load is shown.
     const double hash = r.figure("document/hash_image").seconds;
     const double onePass = r.figure("document/record_scan").seconds;
-    std::printf("    split                  read() into two buffers %.3f + hash %.3f + one pass %.3f + the rest %.3f ms;"
-                " without the hash %.2f x\n",
-                readTwoBuffers * 1e3, hash * 1e3, onePass * 1e3, (load - readTwoBuffers - hash - onePass) * 1e3,
-                (load - hash) / (read + scanAll));
+    std::printf("    split                  read() into two buffers %.3f + one pass %.3f + the rest %.3f ms\n",
+                readTwoBuffers * 1e3, onePass * 1e3, (load - readTwoBuffers - onePass) * 1e3);
+    std::printf("    then, after it is shown, the hash a save compares with %.3f ms (with it %.2f x)\n", hash * 1e3,
+                (load + hash) / (read + scanAll));
     const double recheck = r.figure("document/recheck_bytes").seconds;
     std::printf("  save's re-read and hash %8.3f ms = %.2f x plain read   (target <= %.2f): %s\n", recheck * 1e3,
                 recheck / read, RecheckOverPlainRead, verdict(recheck <= RecheckOverPlainRead * read));

@@ -20,9 +20,8 @@ struct StateDeleter {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
-// Reads `size` bytes piece by piece into `pieceAt(offset)` and hashes each piece.
-template <typename PieceAt>
-HashedRead readPieces(const OpenFile& file, int64_t size, PieceAt pieceAt)
+// Reads `size` bytes piece by piece into `scratch` and hashes each piece.
+HashedRead readPieces(const OpenFile& file, int64_t size, std::span<uint8_t> scratch)
 {
     const std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
     if (!state)
@@ -30,9 +29,8 @@ HashedRead readPieces(const OpenFile& file, int64_t size, PieceAt pieceAt)
     XXH3_64bits_reset(state.get());
     HashedRead result;
     while (result.got < size) {
-        std::span<uint8_t> piece = pieceAt(result.got);
-        const int64_t wanted = std::min({HashPieceSize, size - result.got, int64_t(piece.size())});
-        piece = piece.first(static_cast<size_t>(wanted));
+        const int64_t wanted = std::min({HashPieceSize, size - result.got, int64_t(scratch.size())});
+        const std::span<uint8_t> piece = scratch.first(static_cast<size_t>(wanted));
         const int64_t n = file.ReadAt(piece, result.got);
         XXH3_64bits_update(state.get(), piece.data(), static_cast<size_t>(n));
         result.got += n;
@@ -48,11 +46,6 @@ HashedRead readPieces(const OpenFile& file, int64_t size, PieceAt pieceAt)
 uint64_t HashOf(std::span<const uint8_t> bytes)
 {
     return XXH3_64bits(bytes.data(), bytes.size());
-}
-
-HashedRead ReadHashed(const OpenFile& file, std::span<uint8_t> into)
-{
-    return readPieces(file, int64_t(into.size()), [&](int64_t offset) { return into.subspan(static_cast<size_t>(offset)); });
 }
 
 HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8_t> scratch)
@@ -71,5 +64,5 @@ HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8
     case OpenFile::Mapped::Shrank: return {0, 0};  // fewer bytes than asked: no match
     case OpenFile::Mapped::Unavailable: break;
     }
-    return readPieces(file, size, [&](int64_t) { return scratch; });
+    return readPieces(file, size, scratch);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The hash of a savegame's bytes that its identity carries, and the read that computes it piece by
-// piece, each piece hashed while it is still in the processor's cache.
+// The hash of a savegame's bytes that its identity carries, and the read that compares a file's
+// bytes with it, piece by piece.
 
 #include "FileSystem.h"
 
@@ -20,8 +20,6 @@ struct HashedRead {
     uint64_t hash = 0;
 };
 
-// Reads up to into.size() bytes from the start of `file` into `into` and hashes them.
-[[nodiscard]] HashedRead ReadHashed(const OpenFile& file, std::span<uint8_t> into);
 // Reads up to `size` bytes from the start of `file` and hashes them, for a comparison, where the
 // bytes are not kept: through a mapping where the system allows, else through the first
 // HashPieceSize bytes of `scratch`, which are overwritten. A file that shrinks meanwhile gives got 0.

@@ -26,6 +26,9 @@ struct FileIdentity {
     // The hash of the bytes (FileHash.h) when they were read or written; 0 from StatFile and Facts,
     // which read none.
     uint64_t contentHash = 0;
+    // Set by a load, which leaves the hash to the image it read into (SaveImage::LoadedHash): the
+    // load does not wait for it, and WriteImage takes it from there.
+    bool hashInImage = false;
 
     // The same file by the facts the file system keeps; the hash is compared with the bytes apart.
     [[nodiscard]] bool operator==(const FileIdentity& other) const

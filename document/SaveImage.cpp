@@ -48,11 +48,28 @@ SaveImage::SaveImage(const SaveImage& other)
     std::memcpy(writable(0), other.SaveBuf.data(), SaveBuf.size());
     SaveSize = other.SaveSize;
     written_ = SaveBufCapacity;  // the copy's bytes are all set, whatever they are
+    hashPending_ = other.hashPending_;
+    loadedHash_ = other.loadedHash_;
 }
 
 void SaveImage::PrepareSpare()
 {
     ImageBuffers::Prefault(buffers_[1 - current_]);
+}
+
+uint64_t SaveImage::LoadedHash()
+{
+    if (hashPending_) {
+        loadedHash_ = HashOf(SaveBuf.first(static_cast<size_t>(SaveSize)));
+        hashPending_ = false;
+    }
+    return loadedHash_;
+}
+
+void SaveImage::AfterLoadShown()
+{
+    LoadedHash();
+    PrepareSpare();
 }
 
 SaveImage::~SaveImage()
@@ -183,9 +200,9 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     const std::span<uint8_t> staging = image.spare();
     int64_t got = 0;
     try {
-        const HashedRead read = ReadHashed(file, staging.first(static_cast<size_t>(size)));
-        got = read.got;
-        facts.identity.contentHash = read.hash;
+        // One read of the whole file: each further call costs more here than the hash of its piece
+        // would save by finding the piece still in the cache.
+        got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
         file.Close();
     } catch (const std::system_error& e) {
         fail("Cannot read", name, e);
@@ -200,7 +217,9 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     image.current_ = 1 - image.current_;
     image.SaveBuf = staging;
     image.SaveSize = static_cast<int32_t>(got);
-    image.noteWrite(got);
+    image.written_ = std::max(image.written_, got);
+    image.hashPending_ = true;
+    facts.identity.hashInImage = true;
     return facts.identity;
 }
 
@@ -495,6 +514,10 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
 {
     const std::string name = ShownName(fileName);
     const std::filesystem::path target = resolved(fileName);
+    if (identity && identity->hashInImage) {
+        identity->contentHash = image.LoadedHash();
+        identity->hashInImage = false;
+    }
     FileFacts facts;
     try {
         facts = StatFile(target);

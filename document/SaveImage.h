@@ -84,6 +84,15 @@ struct SaveImage {
     // faults the next load would take (a few milliseconds at most).
     void PrepareSpare();
 
+    // The hash (FileHash.h) of the SaveSize bytes the last load read. A load leaves it undone, since
+    // only a save compares with it; it is taken from the image on the first call, or before the first
+    // field write changes those bytes, whichever comes first, and kept.
+    uint64_t LoadedHash();
+
+    // What a window does once it has shown a load, while the user looks at it: the loaded bytes'
+    // hash and the spare buffer made resident, so that neither a save nor the next load waits for them.
+    void AfterLoadShown();
+
     // Little-endian two's-complement fields. Each throws FieldOutsideImage when the field does not
     // lie wholly inside the capacity; it does not compare with SaveSize.
     int32_t ByteToLong(Offset offset) const;       // signed 32 bits
@@ -98,7 +107,12 @@ private:
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
                            std::optional<FileIdentity>& identity);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
-    void noteWrite(int64_t end) { written_ = std::max<int64_t>(written_, end); }
+    void noteWrite(int64_t end)
+    {
+        if (hashPending_)
+            LoadedHash();  // before the loaded bytes change
+        written_ = std::max<int64_t>(written_, end);
+    }
     uint8_t* writable(Offset offset) { return buffers_[current_]->data() + offset; }
 
     Bytes* buffers_[2];
@@ -106,10 +120,12 @@ private:
     // One past the last byte that a load or a field write has ever set: beyond it both buffers are
     // zero, so a shorter load need carry over only the bytes below it.
     int64_t written_ = 0;
+    bool hashPending_ = false;  // LoadedHash not yet taken from the bytes of the last load
+    uint64_t loadedHash_ = 0;
 };
 
-// Reads the whole file into the image and returns the identity of the file it read, with the hash
-// of its bytes. A file that another program holds locked for writing is refused. The file must
+// Reads the whole file into the image and returns the identity of the file it read; the hash of its
+// bytes is the image's LoadedHash (hashInImage), which WriteImage takes when it compares. A file that another program holds locked for writing is refused. The file must
 // be a regular file and, by default, writable too (it is opened for reading and writing), since a
 // file the editor cannot save back is of no use to it; a reader that never saves passes
 // Access::Read. Anything else (a FIFO, a device, a folder) is refused before a

@@ -95,12 +95,12 @@ void MainWindow::bindHandlers()
         connect(sender, signal, this, [this, handler] { RunHandler(*errors_, [this, handler] { (*handlers_.*handler)(); }); });
     };
     on(btnLoad, &QPushButton::clicked, &TfrmMain::btnLoadClick);
-    // Once the window has shown the load, the buffer the next load reads into is made resident,
-    // so that load does not wait for its page faults.
+    // Once the window has shown the load, the loaded bytes are hashed for the save's check and the
+    // buffer the next load reads into is made resident, so neither waits for that work.
     connect(btnLoad, &QPushButton::clicked, this, [this] {
         AfterPaint::Run(this, [this] {
             if (!document().LoadedFile.empty())
-                document().Image.PrepareSpare();
+                document().Image.AfterLoadShown();
         });
     });
     on(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);

@@ -18,10 +18,11 @@ Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
     e.btnUpdateAdvClick = [&f] { f.btnUpdateAdvClick(); };
     e.btnClearAllClick = [&f] { f.btnClearAllClick(); };
     e.btnSelectAllClick = [&f] { f.btnSelectAllClick(); };
-    // The next load reads into the other buffer: make it resident while the user looks at this one.
+    // While the user looks at the load: the hash a save compares with, and the other buffer, which
+    // the next load reads into, made resident.
     e.afterLoadShown = [&f] {
         if (!f.document().LoadedFile.empty())
-            f.document().Image.PrepareSpare();
+            f.document().Image.AfterLoadShown();
     };
     return e;
 }

@@ -587,6 +587,47 @@ TEST_F(Transfer, SaveComparesWithTheFileAsLoadedAndAsLastWritten)
     EXPECT_EQ(*identity, before);
 }
 
+// A load leaves the hash of its bytes to later (the first edit, or the save). Whenever it is taken,
+// it must be of the bytes as loaded: a game that rewrote the file since, keeping its size and time
+// as a coarse clock would, is caught, and an unchanged file saves whether or not anything was edited.
+TEST_F(Transfer, TheLoadedBytesAreWhatASaveComparesWithWhenTheirHashIsTaken)
+{
+    enum class Edit { None, BeforeTheRewrite, AfterTheRewrite };
+    for (const Edit edit : {Edit::None, Edit::BeforeTheRewrite, Edit::AfterTheRewrite}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        const std::string path = write("game.sav", counting(3000, 5));
+        std::optional<FileIdentity> identity = ReadImage(*image, path);
+        // A failed load in between leaves the loaded bytes, and what their hash will be, alone.
+        EXPECT_THROW(ReadImage(*image, pathOf("missing.sav")), FileError);
+        if (edit == Edit::BeforeTheRewrite)
+            image->SetByteAt(10, 0xAB);
+
+        const Bytes newer = counting(3000, 77);
+        const auto time = std::filesystem::last_write_time(PathFromUtf8(path));
+        WriteFileBytes(PathFromUtf8(path), newer);
+        std::filesystem::last_write_time(PathFromUtf8(path), time);
+        if (StatFile(path).identity != *identity)
+            GTEST_SKIP() << "the file's time could not be put back exactly";
+        if (edit == Edit::AfterTheRewrite)
+            image->SetByteAt(10, 0xAB);
+
+        std::optional<FileIdentity> unchanged = identity;
+        EXPECT_THROW(WriteImage(*image, path, identity), FileChangedSinceLoad);
+        EXPECT_EQ(fileBytes(path), newer);
+
+        // The same image saved over a file that holds the loaded bytes again goes through.
+        WriteFileBytes(PathFromUtf8(path), counting(3000, 5));
+        std::filesystem::last_write_time(PathFromUtf8(path), time);
+        ASSERT_EQ(StatFile(path).identity, *unchanged);
+        WriteImage(*image, path, unchanged);
+        Bytes saved = counting(3000, 5);
+        if (edit != Edit::None)
+            saved[10] = 0xAB;
+        EXPECT_EQ(fileBytes(path), saved);
+        image = std::make_unique<SaveImage>();
+    }
+}
+
 // Letters outside ASCII, and outside Latin-1, in the folder's and the file's names: every step of
 // the load and of the save (the temporary name beside the file included) keeps them.
 TEST_F(Transfer, NamesWithLettersOfAnyScriptLoadAndSave)
