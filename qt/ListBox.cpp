@@ -33,11 +33,31 @@ void ListBox::SelectRow(int i)
 void ListBox::AddRow(const std::string& text)
 {
     addItem(QString::fromStdString(text));
+    layOutRowsBeforeThePaint();
 }
 
 void ListBox::Clear()
 {
     clear();
+    layOutRowsBeforeThePaint();
+}
+
+// The view lays its rows out from a timer, which runs after the window's next paint: that paint
+// then draws the list empty, and the list is drawn again once the rows are laid out. A queued call
+// runs before the paint, which the toolkit posts at low priority, so the rows are drawn once.
+void ListBox::layOutRowsBeforeThePaint()
+{
+    if (layoutQueued_)
+        return;
+    layoutQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layoutQueued_ = false;
+            if (isVisible())
+                executeDelayedItemsLayout();
+        },
+        Qt::QueuedConnection);
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const

@@ -29,6 +29,9 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
+    void layOutRowsBeforeThePaint();
+
     int rowAtPress_ = -1;
     bool pressed_ = false;
+    bool layoutQueued_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -187,6 +188,24 @@ private slots:
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(list->ItemIndex(), 2);
         QCOMPARE(clicked.count(), 2);
+    }
+
+    // The window's paint after a handler is posted at low priority; a refilled list must have laid
+    // its rows out by then, not from a timer after it, or that paint draws it empty and it is drawn
+    // again. Posted events run before any timer.
+    void listRowsAreLaidOutBeforeTheNextPaint()
+    {
+        auto* list = show(new ListBox);
+        list->setFixedHeight(80);
+        QTest::qWait(20);
+        for (int round = 0; round < 2; ++round) {
+            list->Clear();
+            for (int i = 0; i < 40 + round; ++i)
+                list->AddRow("City " + std::to_string(i));
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(list->verticalScrollBar()->maximum() > 0);
+            QVERIFY(list->visualItemRect(list->item(39 + round)).isValid());
+        }
     }
 
     // ---- message and error boxes ----
