@@ -23,8 +23,8 @@ struct FileIdentity {
     int64_t size = 0;
     int64_t mtimeSeconds = 0;
     int64_t mtimeNanoseconds = 0;
-    // The hash of the bytes (FileHash.h) when they were read or written; 0 from StatFile and Facts,
-    // which read none.
+    // The hash of the bytes (FileHash.h) when they were written or read; 0 from StatFile and Facts,
+    // which read none, and while hashInImage holds.
     uint64_t contentHash = 0;
     // Set by a load, which leaves the hash to the image it read into (SaveImage::LoadedHash): the
     // load does not wait for it, and WriteImage takes it from there.
