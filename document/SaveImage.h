@@ -129,9 +129,10 @@ private:
 // that another program holds locked for writing is refused. The file must be a regular file and,
 // by default, writable too (it is opened for reading and writing), since a file the editor cannot
 // save back is of no use to it; a reader that never saves passes Access::Read. Anything else (a
-// FIFO, a device, a folder) is refused before a byte is read. The bytes go to the spare buffer first, so a failed or short read leaves the image
-// and SaveSize exactly as they were. Throws FileError naming the file and the reason; a file larger
-// than the capacity is refused before anything is read.
+// FIFO, a device, a folder) is refused before a byte is read. The bytes go to the spare buffer
+// first, so a failed or short read leaves the image and SaveSize exactly as they were. Throws
+// FileError naming the file and the reason; a file larger than the capacity is refused before
+// anything is read.
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
                        OpenFile::Access access = OpenFile::Access::ReadWrite);
 
