@@ -120,17 +120,23 @@ void plainRead(benchmark::State& state)
 
 // read() into two buffers in turn, as ReadImage does so that a failed read leaves the open
 // document whole: the 20 MiB no longer stay in the caches, which is what ReadImage pays over read().
-void plainReadTwoBuffers(benchmark::State& state)
+// With memchr over the bytes just read, it is the bare program's load in one go: unlike
+// memchr_absent, which finds the image warm from the run before, that memchr meets the bytes where
+// the system's copy left them, as every scan after a read does.
+void plainReadTwoBuffers(benchmark::State& state, bool thenMemchr)
 {
     std::vector<uint8_t>* buffers[2] = {&world->plainBuffer, &world->sparePlainBuffer};
     int which = 0;
     for (auto _ : state) {
         which ^= 1;
-        if (!readWhole(world->spread[0], *buffers[which])) {
+        std::vector<uint8_t>& buffer = *buffers[which];
+        if (!readWhole(world->spread[0], buffer)) {
             state.SkipWithError("cannot open the fixture");
             return;
         }
-        benchmark::DoNotOptimize(buffers[which]->data());
+        if (thenMemchr)
+            benchmark::DoNotOptimize(std::memchr(buffer.data(), LargeSave::AbsentByte, buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
@@ -339,9 +345,10 @@ void registerBenchmarks()
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("baseline/plain_read", plainRead)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("baseline/plain_read_two_buffers", plainReadTwoBuffers)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("baseline/plain_read_two_buffers", plainReadTwoBuffers, false)->Unit(kMicrosecond);
     SaveDocument* typical = world->scanned.get();
     benchmark::RegisterBenchmark("baseline/memchr_absent", passOver, typical, Pass::Memchr)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("baseline/read_then_memchr", plainReadTwoBuffers, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/load_one_pass", documentLoadOnePass)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
@@ -375,6 +382,7 @@ const char* verdict(bool met)
 void printSummary(const RatioReporter& r)
 {
     const char* needed[] = {"baseline/plain_read", "baseline/plain_read_two_buffers", "baseline/memchr_absent",
+                            "baseline/read_then_memchr",
                             "document/load", "document/load_one_pass", "document/read_image", "document/recheck_bytes", "document/hash_image",
                             "document/player_scan",
                             "document/city_scan", "document/record_scan", "window/load_refresh_spread",
@@ -423,6 +431,11 @@ void printSummary(const RatioReporter& r)
     const double onePass = r.figure("document/record_scan").seconds;
     std::printf("    split                  read() into two buffers %.3f + one pass %.3f + the rest %.3f ms\n",
                 readTwoBuffers * 1e3, onePass * 1e3, (load - readTwoBuffers - onePass) * 1e3);
+    const double readThenScan = r.figure("baseline/read_then_memchr").seconds;
+    std::printf("    against read() into two buffers then memchr over the bytes just read %.3f ms: %.2f x;"
+                " that memchr alone %.3f ms, %.2f x the warm one\n",
+                readThenScan * 1e3, load / readThenScan, (readThenScan - readTwoBuffers) * 1e3,
+                (readThenScan - readTwoBuffers) / scanAll);
     std::printf("    then, after it is shown, the hash a save compares with %.3f ms (with it %.2f x)\n", hash * 1e3,
                 (load + hash) / (read + scanAll));
     const double recheck = r.figure("document/recheck_bytes").seconds;

@@ -20,16 +20,31 @@ constexpr size_t roundUp(size_t bytes, size_t unit)
     return (bytes + unit - 1) / unit * unit;
 }
 
-constexpr size_t BufferBytes = roundUp(SaveBufCapacity, ImageBuffers::HugePage);
-
 // The smallest page of the systems we run on: touching one byte in each makes all resident.
 constexpr size_t SmallPage = 4096;
 
+// The bytes start this far into the mapping. A file's cached pages start on page boundaries, and
+// the system's copy of them runs about a third slower (on the processors measured here) into a
+// buffer that starts on a cache line boundary too than into one shifted off it by a few bytes.
+constexpr size_t StartInMapping = 32;
+
+constexpr size_t BufferBytes = roundUp(StartInMapping + SaveBufCapacity, SmallPage);
+
+void* bytesOf(void* mapping)
+{
+    return static_cast<uint8_t*>(mapping) + StartInMapping;
+}
+
+void* mappingOf(void* buffer)
+{
+    return static_cast<uint8_t*>(buffer) - StartInMapping;
+}
+
 // Writes each page's first byte with the value it holds: an atomic add of 0, so the compiler can
 // drop neither the write nor the read.
-void touchPages(void* buffer)
+void touchPages(void* mapping)
 {
-    auto* bytes = static_cast<uint8_t*>(buffer);
+    auto* bytes = static_cast<uint8_t*>(mapping);
     for (size_t at = 0; at < BufferBytes; at += SmallPage)
         std::atomic_ref<uint8_t>(bytes[at]).fetch_add(0, std::memory_order_relaxed);
 }
@@ -45,26 +60,26 @@ void* ImageBuffers::Allocate()
     void* buffer = VirtualAlloc(nullptr, BufferBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!buffer)
         throw std::bad_alloc();
-    return buffer;
+    return bytesOf(buffer);
 }
 
 void ImageBuffers::Prefault(void* buffer)
 {
     if (buffer)
-        touchPages(buffer);
+        touchPages(mappingOf(buffer));
 }
 
 void ImageBuffers::Release(void* buffer)
 {
     if (buffer)
-        VirtualFree(buffer, 0, MEM_RELEASE);
+        VirtualFree(mappingOf(buffer), 0, MEM_RELEASE);
 }
 
 #else
 
 void* ImageBuffers::Allocate()
 {
-    // Map one huge page more than needed and cut the ends off, so the buffer starts on a 2 MiB
+    // Map one huge page more than needed and cut the ends off, so the mapping starts on a 2 MiB
     // boundary: only whole, aligned 2 MiB ranges can be backed by huge pages.
     const size_t mapped = BufferBytes + HugePage;
     void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -76,11 +91,11 @@ void* ImageBuffers::Allocate()
         munmap(map, aligned - start);
     if (const size_t after = mapped - (aligned - start) - BufferBytes; after > 0)
         munmap(reinterpret_cast<void*>(aligned + BufferBytes), after);
-    auto* buffer = reinterpret_cast<void*>(aligned);
+    auto* mapping = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-    madvise(buffer, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
+    madvise(mapping, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
 #endif
-    return buffer;
+    return bytesOf(mapping);
 }
 
 void ImageBuffers::Prefault(void* buffer)
@@ -92,14 +107,14 @@ void ImageBuffers::Prefault(void* buffer)
 #endif
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
-    if (madvise(buffer, BufferBytes, MADV_POPULATE_WRITE) != 0)
-        touchPages(buffer);
+    if (madvise(mappingOf(buffer), BufferBytes, MADV_POPULATE_WRITE) != 0)
+        touchPages(mappingOf(buffer));
 }
 
 void ImageBuffers::Release(void* buffer)
 {
     if (buffer)
-        munmap(buffer, BufferBytes);
+        munmap(mappingOf(buffer), BufferBytes);
 }
 
 #endif

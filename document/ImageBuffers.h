@@ -4,8 +4,9 @@
 #include <cstddef>
 
 // Storage for the image's buffers of SaveBufCapacity bytes each: zero bytes that cost no memory
-// until written, aligned to 2 MiB and marked for huge pages where the system offers them, so that
-// the first load into a buffer takes five page faults instead of 2,560.
+// until written, in mappings aligned to 2 MiB and marked for huge pages where the system offers
+// them, so that the first load into a buffer takes five page faults instead of 2,560. A buffer
+// starts a few bytes into its mapping (see ImageBuffers.cpp).
 class ImageBuffers {
 public:
     static constexpr size_t HugePage = size_t{2} << 20;
