@@ -195,8 +195,9 @@ QUORVANE_AVX2 __m256i looksUp(__m256i table, __m256i here, __m256i following)
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, here), following);
 }
 
-// Both tags in one pass, their first three bytes tested exactly at every position: eight operations
-// per 32 positions, against three for each tag alone over twice the memory traffic. Testing all
+// Both tags in one pass, their first three bytes tested exactly at every position of a step that
+// holds a byte other than zero: eight operations per 32 positions, against three for each tag alone
+// over twice the memory traffic. Testing all
 // three bytes up front, rather than the third only in steps with a pair, keeps text in which the
 // tags' pairs are common (uppercase letters) from costing a mispredicted branch in every few steps.
 // Reads up to end + 1.
@@ -207,12 +208,22 @@ __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* 
     const __m256i seconds = loadAt(SecondBytes.data());
     const __m256i thirds = loadAt(ThirdBytes.data());
     while (end - at >= Step) {
+        __m256i here[4];
+        for (int lane = 0; lane < 4; ++lane)
+            here[lane] = loadAt(at + lane * Lane);
+        // No tag starts at a zero byte, and most of a savegame is zeros: a step of nothing else
+        // costs its four loads and one test.
+        const __m256i bits = _mm256_or_si256(_mm256_or_si256(here[0], here[1]), _mm256_or_si256(here[2], here[3]));
+        if (_mm256_testz_si256(bits, bits)) {
+            at += Step;
+            continue;
+        }
         __m256i found[4];
         for (int lane = 0; lane < 4; ++lane) {
             const uint8_t* from = at + lane * Lane;
-            const __m256i here = loadAt(from);
-            found[lane] = _mm256_and_si256(_mm256_and_si256(looksUp(firsts, here, here), looksUp(seconds, here, loadAt(from + 1))),
-                                           looksUp(thirds, here, loadAt(from + 2)));
+            found[lane] = _mm256_and_si256(
+                _mm256_and_si256(looksUp(firsts, here[lane], here[lane]), looksUp(seconds, here[lane], loadAt(from + 1))),
+                looksUp(thirds, here[lane], loadAt(from + 2)));
         }
         const __m256i any = _mm256_or_si256(_mm256_or_si256(found[0], found[1]), _mm256_or_si256(found[2], found[3]));
         if (!_mm256_testz_si256(any, any)) {

@@ -237,6 +237,24 @@ TEST(ScansEqualReferenceNearTags, EveryWrongByteAtEveryPosition)
     }
 }
 
+// A lone record among zeros, which the one pass passes over a step at a time, at every position of
+// two steps and the step between them: found wherever its first byte falls in a step.
+TEST(ScansEqualReferenceAmongZeros, ALoneRecordAtEveryPosition)
+{
+    const auto image = std::make_unique<SaveImage>();
+    const size_t size = 1200;
+    for (size_t at = 360; at < 360 + 3 * 128 && !HasFailure(); ++at) {
+        for (const bool city : {false, true}) {
+            Image bytes(size);
+            plant(bytes, at, city ? City + std::string("\0\0\0Name\0", 8) : Player + std::string("\0\0\1\0\0\0\2", 7));
+            PlantBytes(*image, 0, bytes);
+            image->SaveSize = int32_t(size);
+            const auto [players, cities] = expectScansMatchReference(*image);
+            EXPECT_EQ(city ? size_t(cities) : players, 1u) << (city ? "city" : "player") << " at " << at;
+        }
+    }
+}
+
 // ---- the bound on listed players ----
 
 // More player records than a load lists: the first MaxListedPlayers are yielded in file order,
