@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MessageBoxes.h"
 
+#include "WindowActivation.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -10,6 +12,7 @@ namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
+    WindowActivation::Settle();
     QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

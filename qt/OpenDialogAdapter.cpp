@@ -3,8 +3,7 @@
 #include "OpenDialog.h"
 
 #include "AfterPaint.h"
-
-#include <QApplication>
+#include "WindowActivation.h"
 
 OpenDialogAdapter::OpenDialogAdapter(QWidget* parent)
     : parent_(parent)
@@ -25,6 +24,7 @@ void OpenDialogAdapter::SetFilter(const std::string& filter)
 
 bool OpenDialogAdapter::Execute()
 {
+    WindowActivation::Settle();
     auto* dialog = new OpenDialog(parent_, folder_, filter_);
     dialog->SetFileName(fileName_);
     const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->FileName().isEmpty();
@@ -34,12 +34,13 @@ bool OpenDialogAdapter::Execute()
     // milliseconds that the load would wait for; it goes once the window has shown the load. Until
     // then it is hidden and no longer the window's, so the next run cannot meet it.
     dialog->setParent(nullptr, dialog->windowFlags());
-    // While the hidden dialog lives, the toolkit does not make the window active again by itself,
-    // although the keys already reach it; a box opened later would then take no focus from the
-    // turn edit, and the key that closes it would count as released there.
-    QApplication::setActiveWindow(parent_->window());
+    // While the hidden dialog lives, the toolkit does not make the window active again by itself;
+    // a box opened later would then take no focus from the turn edit, and the key that closes it
+    // would count as released there. The window is made active before the dialog goes.
+    WindowActivation::Owe(parent_->window());
     retired_.reset(dialog);
     AfterPaint::Run(parent_, [this, dialog] {
+        WindowActivation::Settle();
         if (retired_.get() == dialog)
             retired_.reset();
     });
