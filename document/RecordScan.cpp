@@ -227,9 +227,15 @@ __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* 
         }
         const __m256i any = _mm256_or_si256(_mm256_or_si256(found[0], found[1]), _mm256_or_si256(found[2], found[3]));
         if (!_mm256_testz_si256(any, any)) {
+            // The masks first, each lane by name: indexing the vectors in the loop below would keep
+            // them in memory, and store them there in every step.
+            const uint32_t masks[4] = {static_cast<uint32_t>(_mm256_movemask_epi8(found[0])),
+                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[1])),
+                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[2])),
+                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[3]))};
             for (int lane = 0; lane < 4; ++lane) {
                 const uint8_t* from = at + lane * Lane;
-                for (auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(found[lane])); bits != 0; bits &= bits - 1) {
+                for (uint32_t bits = masks[lane]; bits != 0; bits &= bits - 1) {
                     const uint8_t* h = from + __builtin_ctz(bits);
                     if (restOfTagAt(h, *h == PlayerTagBytes.first ? PlayerTagBytes : CityTagBytes) && !take(h))
                         return h;
