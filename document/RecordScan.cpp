@@ -197,9 +197,9 @@ QUORVANE_AVX2 __m256i looksUp(__m256i table, __m256i here, __m256i following)
 
 // Both tags in one pass, their first three bytes tested exactly at every position of a step that
 // holds a byte other than zero: eight operations per 32 positions, against three for each tag alone
-// over twice the memory traffic. Testing all
-// three bytes up front, rather than the third only in steps with a pair, keeps text in which the
-// tags' pairs are common (uppercase letters) from costing a mispredicted branch in every few steps.
+// over twice the memory traffic. Testing all three bytes up front, rather than the third only in
+// steps with a pair, keeps text in which the tags' pairs are common (uppercase letters) from
+// costing a mispredicted branch in every few steps.
 // Reads up to end + 1.
 template <typename Take>
 __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)

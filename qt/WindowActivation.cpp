@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "WindowActivation.h"
 
-#include "AfterPaint.h"
-
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +18,6 @@ QPointer<QWidget>& owed()
 void WindowActivation::Owe(QWidget* window)
 {
     owed() = window;
-    AfterPaint::Run(window, [] { Settle(); });
 }
 
 void WindowActivation::Settle()

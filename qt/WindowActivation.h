@@ -10,7 +10,8 @@ class QWidget;
 // another modal window opens, which would otherwise take no focus from the window's controls.
 namespace WindowActivation {
 
-// `window` is to be made active once it has painted what the running handler changes.
+// `window` is to be made active later: the caller settles it once the window has painted what the
+// running handler changes.
 void Owe(QWidget* window);
 
 // Makes the owed window active now, if it still exists; nothing when none is owed.

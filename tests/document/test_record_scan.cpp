@@ -238,7 +238,7 @@ TEST(ScansEqualReferenceNearTags, EveryWrongByteAtEveryPosition)
 }
 
 // A lone record among zeros, which the one pass passes over a step at a time, at every position of
-// two steps and the step between them: found wherever its first byte falls in a step.
+// three steps: found wherever its first byte falls in a step.
 TEST(ScansEqualReferenceAmongZeros, ALoneRecordAtEveryPosition)
 {
     const auto image = std::make_unique<SaveImage>();
