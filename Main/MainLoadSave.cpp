@@ -17,6 +17,9 @@
 #include "StageTrace.h"
 #include "TextEncoding.h"
 
+#include <string>
+#include <vector>
+
 void TfrmMain::btnLoadClick()
 {
     SaveDocument& d = doc_;
@@ -59,22 +62,21 @@ void TfrmMain::ShowLoadedDocument(const std::string& fileName)
     c_.lblFilesize->SetCaption("File size in bytes: " + std::to_string(d.Image.SaveSize));
     c_.lblFileName->SetCaption(fileName);
 
-    c_.lbCiv->Clear();
-    c_.cbPlayer->Clear();
-    c_.cbPlayer2->Clear();
-    c_.cbPlayer3->Clear();
     // One pass finds both kinds of record: the image is 10 MiB, and a second pass over it costs
     // about as much again. The yields come in file order as the player scan gives them, and the
-    // city tables are filled after the last one.
-    ReadLoadedSavegame(d, [this](int slot, const std::string& name) {
-        const std::string text = Latin1ToUtf8(name);
-        c_.lbCiv->AddRow(text);
-        if (slot != 0) {
-            c_.cbPlayer->AddItem(text);
-            c_.cbPlayer2->AddItem(text);
-            c_.cbPlayer3->AddItem(text);
-        }
+    // city tables are filled after the last one. The lists take the names at once, so that those
+    // a later savegame of the same game shares with this one stay as they are.
+    std::vector<std::string> civs;
+    std::vector<std::string> players;  // the barbarians are no player to pick
+    ReadLoadedSavegame(d, [&civs, &players](int slot, const std::string& name) {
+        civs.push_back(Latin1ToUtf8(name));
+        if (slot != 0)
+            players.push_back(civs.back());
     });
+    c_.lbCiv->SetRows(civs);
+    c_.cbPlayer->SetItems(players);
+    c_.cbPlayer2->SetItems(players);
+    c_.cbPlayer3->SetItems(players);
     StageTrace::Mark("load: scanned, lists filled");
 
     // Turn and year as stored; the edit clamps what it shows

@@ -76,6 +76,32 @@ void ComboBox::AddItem(const std::string& text)
     }
 }
 
+void ComboBox::SetItems(const std::vector<std::string>& items)
+{
+    // As Clear() leaves it, keeping the items that read as before.
+    setCurrentIndex(-1);
+    SetTextIfChanged(lineEdit(), QString());
+    const int wanted = static_cast<int>(items.size());
+    if (count() > wanted)
+        model()->removeRows(wanted, count() - wanted);
+    QStringList added;
+    for (int i = 0; i < wanted; ++i) {
+        const QString text = QString::fromStdString(items[static_cast<size_t>(i)]);
+        if (i >= count())
+            added.append(text);
+        else if (itemText(i) != text)
+            setItemText(i, text);
+    }
+    if (added.isEmpty())
+        return;
+    insertItems(count(), added);
+    // Items put into an empty box would select the first and show its text.
+    if (currentIndex() != -1) {
+        setCurrentIndex(-1);
+        SetTextIfChanged(lineEdit(), QString());
+    }
+}
+
 void ComboBox::Clear()
 {
     clear();

@@ -16,6 +16,7 @@ public:
 
     void Clear() override;
     void AddItem(const std::string& text) override;
+    void SetItems(const std::vector<std::string>& items) override;
     [[nodiscard]] int ItemIndex() const override { return currentIndex(); }
     void SelectItem(int i) override;
     [[nodiscard]] std::string ItemText(int i) const override;

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 ListBox::ListBox(QWidget* parent)
     : QListWidget(parent)
@@ -36,9 +37,33 @@ void ListBox::AddRow(const std::string& text)
     layOutRowsBeforeThePaint();
 }
 
+void ListBox::SetRows(const std::vector<std::string>& rows)
+{
+    // As Clear() leaves it: nothing selected, no current row, the first row at the top. Rows that
+    // read as before are kept, and only the rows that changed are drawn again.
+    selectionModel()->clear();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    const int wanted = static_cast<int>(rows.size());
+    if (count() > wanted)
+        model()->removeRows(wanted, count() - wanted);
+    for (int i = 0; i < wanted; ++i) {
+        const QString text = QString::fromStdString(rows[static_cast<size_t>(i)]);
+        if (i >= count())
+            addItem(text);
+        else if (item(i)->text() != text)
+            item(i)->setText(text);
+    }
+    layOutRowsBeforeThePaint();
+}
+
 void ListBox::Clear()
 {
     clear();
+    // The rows added next show from the first, as a cleared list box shows them; the view would
+    // keep the old scroll position when as many rows come back.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     layOutRowsBeforeThePaint();
 }
 

@@ -15,6 +15,7 @@ public:
 
     void Clear() override;
     void AddRow(const std::string& text) override;
+    void SetRows(const std::vector<std::string>& rows) override;
     [[nodiscard]] int ItemIndex() const override;
     void SelectRow(int i) override;
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CheckBoxControl;
 class ComboBoxControl;
@@ -44,6 +46,9 @@ public:
     virtual void PutCaret(EditControl& edit, int position) = 0;
     virtual void PutCaret(SpinEditControl& edit, int position) = 0;
     virtual void PutCaret(ComboBoxControl& box, int position) = 0;
+
+    // The list's rows, as it shows them.
+    [[nodiscard]] virtual std::vector<std::string> Rows(const ListBoxControl& list) const = 0;
 
     // The label's width in pixels, as it sized itself.
     [[nodiscard]] virtual int Width(const LabelControl& label) const = 0;

@@ -309,6 +309,67 @@ TEST_F(ControlOperations, ListCodeRaisesNoClick)
     EXPECT_EQ(h().ClickEvents(list), 0);
 }
 
+// Filling a list or a box with a whole set at once ends as clearing it and adding each one does,
+// whatever it held and had selected before.
+struct Refill {
+    const char* name;
+    std::vector<std::string> before;
+    int selected;  // row or item selected before, -1 for none
+    std::vector<std::string> after;
+};
+
+const std::vector<Refill>& refills()
+{
+    static const std::vector<Refill> cases = {
+        {"the same names", {"Romans", "Greeks", "Zulus"}, 1, {"Romans", "Greeks", "Zulus"}},
+        {"one name changed", {"Romans", "Greeks", "Zulus"}, 2, {"Romans", "Celts", "Zulus"}},
+        {"fewer names", {"Romans", "Greeks", "Zulus"}, 2, {"Romans"}},
+        {"more names", {"Romans"}, 0, {"Romans", "Greeks", "\xc3\x86gyptians"}},
+        {"into an empty one", {}, -1, {"Romans", "Greeks"}},
+        {"to none", {"Romans", "Greeks"}, 0, {}},
+    };
+    return cases;
+}
+
+TEST_F(ControlOperations, ListSetRowsEndsAsClearThenAddRow)
+{
+    for (const Refill& c : refills()) {
+        SCOPED_TRACE(c.name);
+        ListBoxControl& list = h().MakeListBox();
+        for (const std::string& row : c.before)
+            list.AddRow(row);
+        list.SelectRow(c.selected);
+        list.SetRows(c.after);
+        EXPECT_EQ(h().Rows(list), c.after);
+        EXPECT_EQ(list.ItemIndex(), -1);
+        list.SelectRow(0);
+        EXPECT_EQ(list.ItemIndex(), c.after.empty() ? -1 : 0);
+        EXPECT_EQ(h().ClickEvents(list), 0);
+    }
+}
+
+TEST_F(ControlOperations, ComboSetItemsEndsAsClearThenAddItem)
+{
+    for (const Refill& c : refills()) {
+        SCOPED_TRACE(c.name);
+        ComboBoxControl& box = h().MakeComboBox();
+        for (const std::string& item : c.before)
+            box.AddItem(item);
+        box.SelectItem(c.selected);
+        if (c.selected < 0)
+            box.SetText("typed");
+        box.SetItems(c.after);
+        EXPECT_EQ(box.ItemIndex(), -1);
+        EXPECT_EQ(box.Text(), "");
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(box.ItemText(static_cast<int>(i)), c.after[i]);
+        EXPECT_EQ(box.ItemText(static_cast<int>(c.after.size())), "");
+        box.SelectItem(0);
+        EXPECT_EQ(box.Text(), c.after.empty() ? "" : c.after[0]);
+        EXPECT_EQ(h().ChangeEvents(box), 0);
+    }
+}
+
 // ---- check box, label, edit ----
 
 TEST_F(ControlOperations, CheckBoxChangesOnlyWhenItsStateDiffers)

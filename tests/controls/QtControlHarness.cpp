@@ -94,6 +94,14 @@ public:
 
     int ChangeEvents(const ComboBoxControl& box) const override { return count(events_, &box); }
     int ClickEvents(const ListBoxControl& list) const override { return count(events_, &list); }
+    std::vector<std::string> Rows(const ListBoxControl& list) const override
+    {
+        const auto& widget = dynamic_cast<const ListBox&>(list);
+        std::vector<std::string> rows;
+        for (int i = 0; i < widget.count(); ++i)
+            rows.push_back(widget.item(i)->text().toStdString());
+        return rows;
+    }
     int StateChanges(const CheckBoxControl& box) const override { return count(events_, &box); }
     int TextChanges(const EditControl& edit) const override { return count(textChanges_, &edit); }
     int TextChanges(const SpinEditControl& edit) const override { return count(textChanges_, &edit); }

@@ -125,6 +125,18 @@ public:
 
     int ChangeEvents(const ComboBoxControl& box) const override { return count(&box); }
     int ClickEvents(const ListBoxControl& list) const override { return count(&list); }
+    std::vector<std::string> Rows(const ListBoxControl& list) const override
+    {
+        HWND w = dynamic_cast<const Win32ListBox&>(list).Window();
+        std::vector<std::string> rows;
+        const auto n = SendMessageW(w, LB_GETCOUNT, 0, 0);
+        for (WPARAM i = 0; static_cast<LRESULT>(i) < n; ++i) {
+            std::wstring text(static_cast<size_t>(SendMessageW(w, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+            text.resize(static_cast<size_t>(SendMessageW(w, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+            rows.push_back(WideText::Narrow(text));
+        }
+        return rows;
+    }
     int StateChanges(const CheckBoxControl& box) const override { return count(&box); }
     int TextChanges(const EditControl& edit) const override { return textCount(&edit); }
     int TextChanges(const SpinEditControl& edit) const override { return textCount(&edit); }

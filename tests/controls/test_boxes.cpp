@@ -20,6 +20,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 class TestBoxes : public QObject {
     Q_OBJECT
@@ -206,6 +209,43 @@ private slots:
             QVERIFY(list->verticalScrollBar()->maximum() > 0);
             QVERIFY(list->visualItemRect(list->item(39 + round)).isValid());
         }
+    }
+
+    // Refilled with the rows it holds, a scrolled list with a row selected must meet the user as a
+    // cleared and refilled one does: scrolled to its top, and the keys starting from the top.
+    void listSetRowsMeetsTheUserAsClearAndAddRow()
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < 40; ++i)
+            rows.push_back("City " + std::to_string(i));
+        const auto refilled = [&rows](ListBox* list, bool whole) {
+            if (whole) {
+                list->SetRows(rows);
+                return;
+            }
+            list->Clear();
+            for (const std::string& row : rows)
+                list->AddRow(row);
+        };
+        std::vector<std::pair<int, int>> seen;  // the scroll bar's value, then the row Down selects
+        for (const bool whole : {false, true}) {
+            auto* list = show(new ListBox);
+            list->setFixedHeight(80);
+            refilled(list, false);
+            QCoreApplication::sendPostedEvents();
+            list->setFocus();
+            list->SelectRow(30);
+            list->scrollToBottom();
+            QVERIFY(list->verticalScrollBar()->value() > 0);
+            refilled(list, whole);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(list->ItemIndex(), -1);
+            const int scrolled = list->verticalScrollBar()->value();
+            QTest::keyClick(list, Qt::Key_Down);
+            seen.emplace_back(scrolled, list->ItemIndex());
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QCOMPARE(seen[1].first, 0);
     }
 
     // ---- message and error boxes ----
