@@ -75,9 +75,10 @@ SaveBuilder LargeSave::Build(const LargeSaveOptions& options)
     for (int i = 1; i <= AdvanceCount; ++i)
         save.advance(i, presentWord(random));
 
+    const int firstName = options.otherPlayers ? 1 : 0;
     for (int slot = 0; slot < Players; ++slot)
         save.player(FirstPlayerRecord + PlayerRecordSpacing * slot, static_cast<uint8_t>(slot),
-                    static_cast<uint8_t>(slot % KnownCivNames));
+                    static_cast<uint8_t>((slot + firstName) % KnownCivNames));
 
     const int64_t spacing = (SaveBufCapacity - FirstCityRecord - PageBytes) / Cities;
     const std::string prefix = options.variant % 2 == 0 ? "City " : "Town ";

@@ -9,7 +9,8 @@
 // broken by pseudo-random runs, with every record the tables can hold.
 struct LargeSaveOptions {
     bool allCitiesOfFirstPlayer = false;  // all 513 cities owned by slot 1 instead of spread over 32
-    uint32_t variant = 0;                  // changes turn, year, names, figures and advance bits
+    uint32_t variant = 0;                  // changes turn, year, city names, figures and advance bits
+    bool otherPlayers = false;             // the players' names of another game, not those of variant 0
 };
 
 class LargeSave {

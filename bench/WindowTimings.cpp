@@ -8,7 +8,9 @@
 //   --loads editor|bare A B    two loads through the window, files A then B: prints the milliseconds
 //                              from Enter in the open dialog to the labels updated and painted, the
 //                              second load's split, then its stage marks as --startup writes them
-//   --write-fixtures DIR       writes the two largest savegames the loads use
+//   --write-fixtures DIR       writes the largest savegames the loads use: first.sav, then a later
+//                              savegame of the same game (second.sav) and one of another game's
+//                              players (other.sav)
 // "bare" is a Qt window with the same open dialog, a read() into a static buffer, memchr over it and
 // one label: what any program that shows a file's size must do.
 #include "ControlFont.h"
@@ -453,6 +455,7 @@ int main(int argc, char** argv)
     if (mode == "--write-fixtures" && argc == 3) {
         WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/first.sav"), LargeSave::Build().data());
         WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/second.sav"), LargeSave::Build({false, 1}).data());
+        WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/other.sav"), LargeSave::Build({false, 1, true}).data());
         return 0;
     }
     std::fprintf(stderr, "usage: see the top of WindowTimings.cpp\n");
