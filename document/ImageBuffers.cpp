@@ -3,11 +3,14 @@
 
 #include "SaveImage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #if defined(_WIN32)
+#include <string>
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -63,10 +66,56 @@ void* ImageBuffers::Allocate()
     return bytesOf(buffer);
 }
 
+namespace {
+
+// Covers the bytes with copies of the program's own file, read from its start again and again.
+// False when the file cannot be read.
+bool readOwnFileOver(uint8_t* bytes, size_t length)
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0)
+            return false;
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        if (name.size() >= 32768)
+            return false;
+        name.resize(name.size() * 2);
+    }
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool covered = true;
+    for (size_t at = 0; at < length && covered;) {
+        OVERLAPPED fromStart{};
+        DWORD got = 0;
+        const auto wanted = static_cast<DWORD>(std::min<size_t>(length - at, size_t{1} << 30));
+        covered = ReadFile(file, bytes + at, wanted, &got, &fromStart) && got > 0;
+        at += got;
+    }
+    CloseHandle(file);
+    return covered;
+}
+
+} // namespace
+
 void ImageBuffers::Prefault(void* buffer)
 {
-    if (buffer)
-        touchPages(mappingOf(buffer));
+    if (!buffer)
+        return;
+    // Made resident by the system's own read, not by the program's writes: under Wine a read runs
+    // at a sixth of its speed into pages no read has written before, even pages the program has
+    // written (14 ms against 2 ms for 10 MiB), and that was most of a second load's time there.
+    // The bytes are then zeroed, as a buffer is beyond what loads have set.
+    auto* mapping = static_cast<uint8_t*>(mappingOf(buffer));
+    if (readOwnFileOver(mapping, BufferBytes))
+        std::memset(mapping, 0, BufferBytes);
+    else
+        touchPages(mapping);
 }
 
 void ImageBuffers::Release(void* buffer)

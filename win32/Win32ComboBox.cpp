@@ -11,14 +11,40 @@ void Win32ComboBox::Clear()
 {
     const auto quiet = change_.Close();
     SendMessageW(window_, CB_RESETCONTENT, 0, 0);
+    items_.clear();
     WideText::SetWindowTextIfChanged(window_, L"");
 }
 
 void Win32ComboBox::AddItem(const std::string& text)
 {
     const auto quiet = change_.Close();
-    const std::wstring wide = WideText::Widen(text);
+    std::wstring wide = WideText::Widen(text);
     SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    items_.push_back(std::move(wide));
+}
+
+void Win32ComboBox::SetItems(const std::vector<std::string>& items)
+{
+    // As Clear() leaves it, keeping the items that read as before: each message to the box costs
+    // about a tenth of a millisecond under Wine.
+    const auto quiet = change_.Close();
+    SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    WideText::SetWindowTextIfChanged(window_, L"");
+    while (items_.size() > items.size()) {
+        SendMessageW(window_, CB_DELETESTRING, items_.size() - 1, 0);
+        items_.pop_back();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::wstring wide = WideText::Widen(items[i]);
+        if (i == items_.size()) {
+            SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+            items_.push_back(std::move(wide));
+        } else if (items_[i] != wide) {
+            SendMessageW(window_, CB_DELETESTRING, i, 0);
+            SendMessageW(window_, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(wide.c_str()));
+            items_[i] = std::move(wide);
+        }
+    }
 }
 
 int Win32ComboBox::ItemIndex() const

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // A COMBOBOX with CBS_DROPDOWN. Its change event is raised from CBN_SELCHANGE and CBN_EDITCHANGE
 // that the user caused; for a picked item the text field shows it before the handler runs.
 class Win32ComboBox final : public ComboBoxControl {
@@ -17,6 +20,7 @@ public:
 
     void Clear() override;
     void AddItem(const std::string& text) override;
+    void SetItems(const std::vector<std::string>& items) override;
     [[nodiscard]] int ItemIndex() const override;
     void SelectItem(int i) override;
     [[nodiscard]] std::string ItemText(int i) const override;
@@ -33,4 +37,7 @@ private:
 
     HWND window_;
     UserEventGate change_;
+    // The items as the box holds them: only these calls change them, and comparing here costs no
+    // message to the box.
+    std::vector<std::wstring> items_;
 };
