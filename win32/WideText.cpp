@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WideText.h"
 
+#include <iterator>
+
 namespace WideText {
 
 std::wstring Widen(std::string_view utf8)
@@ -25,6 +27,12 @@ std::string Narrow(std::wstring_view wide)
 
 std::wstring WindowText(HWND window)
 {
+    // Most texts fit a small buffer, read with one message; each costs about a tenth of a
+    // millisecond under Wine. A text that fills it is asked for its length and read again.
+    wchar_t small[128];
+    const int got = GetWindowTextW(window, small, static_cast<int>(std::size(small)));
+    if (got >= 0 && got < static_cast<int>(std::size(small)) - 1)
+        return std::wstring(small, static_cast<size_t>(got));
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);

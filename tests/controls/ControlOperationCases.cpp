@@ -410,4 +410,21 @@ TEST_F(ControlOperations, EditTakesUtf8Text)
     EXPECT_EQ(edit.Text(), "");
 }
 
+// A long path in a label or an edit reads back whole, however a toolkit fetches a text.
+TEST_F(ControlOperations, LongTextsReadBackWhole)
+{
+    EditControl& edit = h().MakeEdit();
+    LabelControl& label = h().MakeLabel();
+    for (const size_t length : {size_t{126}, size_t{127}, size_t{128}, size_t{300}}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        edit.SetText(text);
+        EXPECT_EQ(edit.Text(), text);
+        label.SetCaption(text);
+        EXPECT_EQ(label.Caption(), text);
+    }
+}
+
 } // namespace
