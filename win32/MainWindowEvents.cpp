@@ -18,10 +18,14 @@ Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
     e.btnUpdateAdvClick = [&f] { f.btnUpdateAdvClick(); };
     e.btnClearAllClick = [&f] { f.btnClearAllClick(); };
     e.btnSelectAllClick = [&f] { f.btnSelectAllClick(); };
-    // While the user looks at the load: the hash a save compares with, and the other buffer, which
-    // the next load reads into, made resident.
-    e.afterLoadShown = [&f] {
-        if (!f.document().LoadedFile.empty())
+    // While the user looks at the window: the buffer the next load reads into made resident and,
+    // once a load is shown, the hash a save compares with. At start that buffer is the first load's:
+    // a read into memory never touched is the slowest part of a first load (under Wine 60 ms
+    // against 45 for a read into touched pages of the bare program).
+    e.afterShown = [&f] {
+        if (f.document().LoadedFile.empty())
+            f.document().Image.PrepareSpare();
+        else
             f.document().Image.AfterLoadShown();
     };
     return e;

@@ -34,8 +34,8 @@ constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the d
 constexpr int ScrollLine = 16;
 constexpr UINT BuildLaterPagesMessage = WM_APP;
 // Timers come after the paint of what a handler changed, so this one's work waits for it.
-constexpr UINT_PTR AfterLoadTimer = 1;
-constexpr UINT AfterLoadDelayMs = 30;
+constexpr UINT_PTR AfterShownTimer = 1;
+constexpr UINT AfterShownDelayMs = 30;
 constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
 RECT rect(int x, int y, int width, int height)
@@ -336,8 +336,8 @@ void Win32MainWindow::bindHandledEvents()
             if (code != BN_CLICKED || !IsWindowVisible(b))
                 return;
             run(*handler);
-            if (handler == &events_.btnLoadClick && events_.afterLoadShown)
-                SetTimer(window_, AfterLoadTimer, AfterLoadDelayMs, nullptr);
+            if (handler == &events_.btnLoadClick && events_.afterShown)
+                SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
         };
     }
     bindEvents(*lbCiv, lbCiv->Click(), nullptr);
@@ -721,12 +721,14 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case BuildLaterPagesMessage:
         buildLaterPages();
+        if (events_.afterShown)
+            SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
         return 0;
     case WM_TIMER:
-        if (wParam != AfterLoadTimer)
+        if (wParam != AfterShownTimer)
             break;
-        KillTimer(window_, AfterLoadTimer);
-        run(events_.afterLoadShown);
+        KillTimer(window_, AfterShownTimer);
+        run(events_.afterShown);
         return 0;
     case WM_DESTROY:
         if (quitOnClose_)

@@ -33,8 +33,9 @@ public:
         std::function<void(int key, unsigned shift)> seTurnKeyUp;
         std::function<void()> lbCitiesClick, cbPlayer2Change, btnSetCityInfoClick, btnSumTotalClick;
         std::function<void()> cbPlayerChange, btnUpdateAdvClick, btnClearAllClick, btnSelectAllClick;
-        // Idle work once a load has been shown (a timer, after the paint).
-        std::function<void()> afterLoadShown;
+        // Idle work once the window has shown itself at start, with its later pages made, and
+        // once it has shown a load (a timer, after the paint).
+        std::function<void()> afterShown;
     };
 
     // quitOnClose: closing the window ends the thread's message loop (the program's window does).

@@ -44,8 +44,8 @@ constexpr DWORD StepLimitMs = 30000;
 constexpr UINT DialogPollMs = 5;
 constexpr DWORD WindowPollMs = 1;
 constexpr DWORD WatchdogPollMs = 100;
-// A user looks at a load before choosing the next file; idle work the window does after a load
-// has that long.
+// A user looks at the window, and at each load, before choosing a file; idle work the window does
+// once shown has that long.
 constexpr DWORD UserPauseMs = 300;
 
 LONGLONG now()
@@ -266,8 +266,7 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
                          reinterpret_cast<LPARAM>(window.btnLoad));
         };
         for (int i = 0; i < 2; ++i) {
-            if (i > 0)
-                pauseAsAUser([&window](MSG& m) { window.Deliver(m); });
+            pauseAsAUser([&window](MSG& m) { window.Deliver(m); });
             watchdog.Begin(steps[1][i]);
             done = false;
             timeLoad(paths[i], click, done, [&window](MSG& m) { window.Deliver(m); });
@@ -300,8 +299,7 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             DispatchMessageW(&m);
         };
         for (int i = 0; i < 2; ++i) {
-            if (i > 0)
-                pauseAsAUser(deliver);
+            pauseAsAUser(deliver);
             watchdog.Begin(steps[0][i]);
             done = false;
             timeLoad(paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
