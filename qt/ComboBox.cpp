@@ -79,8 +79,6 @@ void ComboBox::AddItem(const std::string& text)
 void ComboBox::SetItems(const std::vector<std::string>& items)
 {
     // As Clear() leaves it, keeping the items that read as before.
-    setCurrentIndex(-1);
-    SetTextIfChanged(lineEdit(), QString());
     const int wanted = static_cast<int>(items.size());
     if (count() > wanted)
         model()->removeRows(wanted, count() - wanted);
@@ -92,14 +90,10 @@ void ComboBox::SetItems(const std::vector<std::string>& items)
         else if (itemText(i) != text)
             setItemText(i, text);
     }
-    if (added.isEmpty())
-        return;
-    insertItems(count(), added);
-    // Items put into an empty box would select the first and show its text.
-    if (currentIndex() != -1) {
-        setCurrentIndex(-1);
-        SetTextIfChanged(lineEdit(), QString());
-    }
+    if (!added.isEmpty())
+        insertItems(count(), added);
+    // Last: changing or removing the selected item, or filling an empty box, selects and shows one.
+    SelectItem(-1);
 }
 
 void ComboBox::Clear()

@@ -42,8 +42,7 @@ void ListBox::SetRows(const std::vector<std::string>& rows)
     // As Clear() leaves it: nothing selected, no current row, the first row at the top. Rows that
     // read as before are kept, and only the rows that changed are drawn again.
     selectionModel()->clear();
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    showFromTheFirstRow();
     const int wanted = static_cast<int>(rows.size());
     if (count() > wanted)
         model()->removeRows(wanted, count() - wanted);
@@ -60,11 +59,16 @@ void ListBox::SetRows(const std::vector<std::string>& rows)
 void ListBox::Clear()
 {
     clear();
-    // The rows added next show from the first, as a cleared list box shows them; the view would
-    // keep the old scroll position when as many rows come back.
+    showFromTheFirstRow();
+    layOutRowsBeforeThePaint();
+}
+
+// The rows added next show from the first, as a cleared list box shows them; the view would keep
+// the old scroll position when as many rows come back.
+void ListBox::showFromTheFirstRow()
+{
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    layOutRowsBeforeThePaint();
 }
 
 // The view lays its rows out from a timer, which runs after the window's next paint: that paint

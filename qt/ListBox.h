@@ -31,6 +31,7 @@ protected:
 
 private:
     void layOutRowsBeforeThePaint();
+    void showFromTheFirstRow();
 
     int rowAtPress_ = -1;
     bool pressed_ = false;

@@ -28,8 +28,7 @@ void Win32ComboBox::SetItems(const std::vector<std::string>& items)
     // As Clear() leaves it, keeping the items that read as before: each message to the box costs
     // about a tenth of a millisecond under Wine.
     const auto quiet = change_.Close();
-    SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    WideText::SetWindowTextIfChanged(window_, L"");
+    SelectItem(-1);
     while (items_.size() > items.size()) {
         SendMessageW(window_, CB_DELETESTRING, items_.size() - 1, 0);
         items_.pop_back();
