@@ -7,6 +7,7 @@
 #include "MainLayout.h"
 #include "Version.h"
 #include "WideText.h"
+#include "Win32Dpi.h"
 
 #include <commctrl.h>
 
@@ -97,7 +98,7 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
         throw std::runtime_error("The main window could not be created");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
-    dpi_ = static_cast<int>(GetDpiForWindow(window_));
+    dpi_ = Win32Dpi::OfWindow(window_);
     boxes_.SetOwner(window_);
     openDialog_.SetOwner(window_);
     updateFont();
@@ -461,8 +462,8 @@ void Win32MainWindow::updateScrollBars()
     RECT client{};
     GetClientRect(window_, &client);
     const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
-    const int barWidth = GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi_));
-    const int barHeight = GetSystemMetricsForDpi(SM_CYHSCROLL, static_cast<UINT>(dpi_));
+    const int barWidth = Win32Dpi::SystemMetric(SM_CXVSCROLL, dpi_);
+    const int barHeight = Win32Dpi::SystemMetric(SM_CYHSCROLL, dpi_);
     int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
     int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
     const SIZE extent{scale(ClientExtent.cx), scale(ClientExtent.cy)};

@@ -2,9 +2,10 @@
 // The Win32 window in process: its layout, its keyboard, and the control operations and events the
 // handlers rely on, driven by the messages that input would send.
 #include "ErrorBoxControl.h"
+#include "WideText.h"
+#include "Win32Dpi.h"
 #include "Win32MainWindow.h"
 #include "Win32OpenDialog.h"
-#include "WideText.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -250,6 +251,43 @@ TEST_F(Win32Window, ScalesTheLayoutWithTheMonitorsDpi)
     RECT label{};
     GetWindowRect(window->lblDate->Window(), &label);
     EXPECT_GE(label.bottom - label.top, 2 * 11);
+}
+
+// Without the dpi calls of Windows 10 the window takes its monitor's dpi (Windows 8.1), else the
+// system's one dpi (Windows 7 and 8), and scales by it as by its own.
+TEST(Win32DpiFallbacks, TheWindowScalesByTheDpiTheSystemCanTell)
+{
+    Win32Dpi::LaterCalls windows81;
+    windows81.getDpiForMonitor = [](HMONITOR, int type, UINT* x, UINT* y) -> HRESULT {
+        *x = *y = type == 0 ? 144 : 0;  // 150 % on the effective dpi alone
+        return S_OK;
+    };
+    const Win32Dpi::LaterCalls windows7;
+    struct Case {
+        const char* system;
+        const Win32Dpi::LaterCalls* calls;
+        int dpi;
+    };
+    const Case cases[] = {{"Windows 8.1", &windows81, 144}, {"Windows 7", &windows7, Win32Dpi::OfSystem()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        Win32Dpi::UseCalls(*c.calls);
+        {
+            Win32MainWindow window(false);
+            EXPECT_EQ(window.Dpi(), c.dpi);
+            RECT button{};
+            GetWindowRect(window.btnLoad, &button);
+            EXPECT_EQ(button.right - button.left, MulDiv(97, c.dpi, 96));
+            EXPECT_EQ(button.bottom - button.top, MulDiv(25, c.dpi, 96));
+        }
+        // The scroll bars' width at that dpi, from the system's at its own, is Windows 10's figure.
+        for (const int index : {SM_CXVSCROLL, SM_CYHSCROLL})
+            if (Win32Dpi::SystemCalls().getSystemMetricsForDpi) {
+                EXPECT_EQ(Win32Dpi::SystemMetric(index, c.dpi),
+                          Win32Dpi::SystemCalls().getSystemMetricsForDpi(index, static_cast<UINT>(c.dpi)));
+            }
+    }
+    Win32Dpi::UseCalls(Win32Dpi::SystemCalls());
 }
 
 // The tab order of the design: buttons, the tabs, the page showing, then the turn and date.
