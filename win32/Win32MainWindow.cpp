@@ -30,6 +30,8 @@ constexpr POINT PageOrigin{NotebookPageLeft, NotebookPageTop};
 constexpr int RowHeight = 13;
 constexpr int ComboListRows = 8;
 constexpr int UpDownWidth = 16;
+constexpr int SpinTextMargin = 1;  // between a spin edit's frame and its text, either side
+constexpr int EditFrame = 2;       // an edit's sunken frame, which a spin edit's up-down covers
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
@@ -136,7 +138,7 @@ HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWOR
         frame.right = frame.left + size.cx;
         frame.bottom = frame.top + size.cy;
     } else if (kind == Kind::Spin) {
-        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth));
+        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth), scale(EditFrame));
     }
     HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, frame.left, frame.top,
                              frame.right - frame.left, frame.bottom - frame.top, parent,
@@ -226,8 +228,9 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         return b;
     }
     case Layout::Label:
-        // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included.
-        return make(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOPREFIX, 0, parent, at, Kind::Label);
+        // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included. One
+        // line: a text a pixel too wide for it is clipped, never wrapped out of sight.
+        return make(WC_STATICW, caption.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, at, Kind::Label);
     case Layout::SpinEdit: {
         HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
                          Kind::Spin);
@@ -430,9 +433,20 @@ void Win32MainWindow::settle(const Placed& p)
         SetWindowRgn(p.window, shape, TRUE);
         break;
     }
+    case Kind::Spin: {
+        // The edit's own margins take three or four of the few pixels a figure has: one is enough.
+        const WORD margin = static_cast<WORD>(scale(SpinTextMargin));
+        SendMessageW(p.window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+        // The edit's right frame lies under its up-down: the edit shows all but that strip, so the
+        // up-down shows whole whichever of the two draws last.
+        RECT edit{};
+        GetWindowRect(p.window, &edit);
+        SetWindowRgn(p.window, CreateRectRgn(0, 0, edit.right - edit.left - scale(EditFrame), edit.bottom - edit.top),
+                     TRUE);
+        break;
+    }
     case Kind::Plain:
     case Kind::Label:
-    case Kind::Spin:
         break;
     }
 }
@@ -443,7 +457,7 @@ void Win32MainWindow::applyLayout()
         const RECT frame = scaledFrame(p.at, p.kind);
         if (p.kind == Kind::Spin)
             p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                          scale(UpDownWidth));
+                          scale(UpDownWidth), scale(EditFrame));
         else if (p.kind == Kind::Label)
             SetWindowPos(p.window, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         else
