@@ -590,15 +590,18 @@ void Win32MainWindow::Show(int showCommand)
         shownBefore_ = true;
         RECT frame{};
         GetWindowRect(window_, &frame);
-        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
         MONITORINFO monitor{};
         monitor.cbSize = sizeof(monitor);
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
         const RECT& work = monitor.rcWork;
-        // Centred; a window larger than the work area keeps its title bar on it.
+        // Centred on the work area, and kept within it: on a screen too small for the window at its
+        // dpi (1366 x 768 at 125 %, with the taskbar) its title bar and every edge stay where the
+        // user reaches them, and the scroll bars reach every control.
+        const int w = static_cast<int>(std::min(frame.right - frame.left, work.right - work.left));
+        const int h = static_cast<int>(std::min(frame.bottom - frame.top, work.bottom - work.top));
         const int x = std::max(work.left, work.left + (work.right - work.left - w) / 2);
         const int y = std::max(work.top, work.top + (work.bottom - work.top - h) / 2);
-        SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);

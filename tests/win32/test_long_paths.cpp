@@ -2,6 +2,7 @@
 // Savegames whose paths are longer than the 260 characters a plain Windows name may have: every
 // file call of the seam takes its names in the extended-length form.
 #include "FileSystem.h"
+#include "RunProgram.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 #include "SavegameFile.h"
@@ -122,6 +123,20 @@ TEST_P(LongPath, ASavegameLoadsAndSavesWithNothingLeftBeside)
     } while (FindNextFileW(listing, &found));
     FindClose(listing);
     EXPECT_EQ(entries, std::vector<std::wstring>{L"game.sav"});
+}
+
+TEST_P(LongPath, TheToolReadsAndEditsASavegameThere)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = nestedSavegame(dir.path(), GetParam());
+    writeThroughTheSeam(game, SaveBuilder(4096).turn(12).year(-3400).player(1500, 1, 3).data());
+    const std::filesystem::path tool = BuiltProgram("quorvane-save", "");
+    const ProgramRun edit = RunProgram(tool, {"set-turn", Utf8(game), "20"});
+    EXPECT_EQ(edit.exitCode, 0) << edit.err;
+    const ProgramRun info = RunProgram(tool, {"info", Utf8(game)});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("turn: 20"), std::string::npos) << info.out;
+    EXPECT_EQ(readThroughTheSeam(game)[822], 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongPath, ::testing::Values(size_t{250}, size_t{300}));

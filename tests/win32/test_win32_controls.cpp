@@ -337,6 +337,39 @@ TEST(Win32DpiFallbacks, TheWindowScalesByTheDpiTheSystemCanTell)
     Win32Dpi::UseCalls(Win32Dpi::SystemCalls());
 }
 
+// A screen too small for the window at its dpi: the window comes up within the work area, its
+// title bar at the top, and the scroll bars reach every control.
+TEST(Win32SmallScreen, TheWindowIsKeptWithinTheWorkAreaAndScrolls)
+{
+    Win32Dpi::LaterCalls large;
+    large.getDpiForWindow = [](HWND) -> UINT { return 192; };
+    Win32Dpi::UseCalls(large);
+    {
+        Win32MainWindow window(false);
+        window.Show(SW_SHOWNORMAL);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& work = monitor.rcWork;
+        ASSERT_LT(work.bottom - work.top, 2 * 586) << "the screen holds the window: no test of a small one";
+        RECT frame{};
+        GetWindowRect(window.Window(), &frame);
+        EXPECT_EQ(frame.top, work.top);
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_LE(frame.bottom, work.bottom);
+        EXPECT_TRUE(GetWindowLongW(window.Window(), GWL_STYLE) & WS_VSCROLL);
+        // Scrolled to the end, the notebook's bottom edge shows at the client's.
+        SendMessageW(window.Window(), WM_VSCROLL, SB_BOTTOM, 0);
+        RECT notebook{}, client{};
+        GetWindowRect(window.TabbedNotebook1, &notebook);
+        MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&notebook), 2);
+        GetClientRect(window.Window(), &client);
+        EXPECT_EQ(notebook.bottom + 2 * 6, client.bottom);
+    }
+    Win32Dpi::UseCalls(Win32Dpi::SystemCalls());
+}
+
 // The tab order of the design: buttons, the tabs, the page showing, then the turn and date.
 TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
 {
