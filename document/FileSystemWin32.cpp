@@ -351,6 +351,32 @@ bool OpenFile::TryLock(Lock kind)
     failWith(error);
 }
 
+OpenFile::Sole OpenFile::TakeSole()
+{
+    // The save's handle shares neither writing nor a writer's open: no other program can have the
+    // file open for writing, nor open it so while the handle lasts.
+    return Sole::Held;
+}
+
+bool OpenFile::SoleBroken() const
+{
+    return false;
+}
+
+void OpenFile::ReleaseSole() noexcept
+{
+}
+
+bool OpenFile::OthersWaitForLock() const
+{
+    return false;
+}
+
+bool OpenFile::OpenInOtherProcess() const
+{
+    return false;
+}
+
 bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path&)
 {
     // ReplaceFileW gives the new file the old one's security, attributes and alternate streams as it
@@ -383,6 +409,11 @@ void RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
     identity = StatFile(to).identity;
 }
 
+bool ExchangeFiles(const std::filesystem::path&, const std::filesystem::path&)
+{
+    return false;
+}
+
 void FlushFolder(const std::filesystem::path&)
 {
 }
@@ -390,6 +421,11 @@ void FlushFolder(const std::filesystem::path&)
 void RemoveQuietly(const std::filesystem::path& name) noexcept
 {
     DeleteFileW(name.c_str());
+}
+
+bool NameHasLostLetters(const std::filesystem::path& name)
+{
+    return name.native().find(L'\xFFFD') != std::wstring::npos;
 }
 
 void IgnoreFileSizeSignal()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -117,7 +118,9 @@ extern "C" int close(int fd)
 {
     using Close = int (*)(int);
     static const Close next = real<Close>("close");
-    const bool fail = failsNow(FailingCall::Close, fd);
+    // Only a file that was written has a lost write to report when it is closed.
+    const int status = fcntl(fd, F_GETFL);
+    const bool fail = status >= 0 && (status & O_ACCMODE) != O_RDONLY && failsNow(FailingCall::Close, fd);
     const int result = next(fd);
     if (fail) {
         errno = armed().error;

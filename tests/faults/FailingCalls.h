@@ -10,7 +10,7 @@
 enum class FailingCall { Flush, Close };
 
 // The next `times` calls of `call` on files inside `folder` fail with `error`. A failing close
-// still releases the descriptor, as Linux does.
+// still releases the descriptor, as Linux does; closes of files opened only for reading never fail.
 void FailNextCalls(FailingCall call, const std::string& folder, int times, int error);
 void StopFailingCalls();
 // How many calls have been made to fail since the last FailNextCalls.

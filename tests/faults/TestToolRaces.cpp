@@ -156,7 +156,8 @@ TEST(ToolRaces, TwoEditsAtOnceNeverLoseOne)
             EXPECT_TRUE(exitedWith(status, 2)) << status;
             const std::string text = tool->errors();
             EXPECT_TRUE(text.find("has changed since it was loaded") != std::string::npos
-                        || text.find(LockedFileReason) != std::string::npos)
+                        || text.find(LockedFileReason) != std::string::npos
+                        || text.find("has the file open to write it") != std::string::npos)
                 << text;
         }
         EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"first.err", "game.sav", "second.err"}));
