@@ -419,15 +419,18 @@ void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target,
 // that has it open would go on writing into the old file once ours took its name, and lose that
 // write while both report success. Another process that waits for our lock cannot close the file
 // before we let go, so it is refused at once; any other open gets SaveLockWaitMilliseconds to go.
-// Where no lease can be had, the other processes' open files are looked through instead.
-void claimSoleOpen(OpenFile& held, const std::string& name)
+// Where no lease can be had, the other processes' open files are looked through instead. True when
+// a lease is held.
+bool claimSoleOpen(OpenFile& held, const std::string& name)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
     try {
         for (;;) {
             const OpenFile::Sole sole = held.TakeSole();
-            if (sole == OpenFile::Sole::Held || (sole == OpenFile::Sole::Unknown && !held.OpenInOtherProcess()))
-                return;
+            if (sole == OpenFile::Sole::Held)
+                return true;
+            if (sole == OpenFile::Sole::Unknown && !held.OpenInOtherProcess())
+                return false;
             if (held.OthersWaitForLock() || std::chrono::steady_clock::now() >= deadline)
                 throw FileOpenElsewhere(name);
             std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
@@ -455,16 +458,18 @@ struct LastCheck {
 
 // The one step before the old bytes go, on either way: the file is ours alone (claimSoleOpen, which
 // stays in force until ReleaseSole), its name still leads to it, and it holds the bytes loaded
-// (confirmUnchanged). From here on, nothing but our replacement touches those bytes.
-void readyToReplace(const LastCheck& check, const std::filesystem::path& target, const std::string& name)
+// (confirmUnchanged). From here on, nothing but our replacement touches those bytes. True when a
+// lease is held, which SoleBroken can then tell of.
+bool readyToReplace(const LastCheck& check, const std::filesystem::path& target, const std::string& name)
 {
-    claimSoleOpen(check.held, name);
+    const bool leased = claimSoleOpen(check.held, name);
     try {
         confirmUnchanged(check.held, target, check.expected, check.scratch, name);
     } catch (...) {
         check.held.ReleaseSole();
         throw;
     }
+    return leased;
 }
 
 // Raised when a swap could not be undone: the temporary name holds the old file, to be kept.
@@ -480,7 +485,7 @@ public:
 // write reach the old file at its name, and the save is refused. Elsewhere a plain rename follows
 // the last look at the lease.
 void putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target, const LastCheck& check,
-                FileIdentity& written, const std::string& name)
+                bool leased, FileIdentity& written, const std::string& name)
 {
     OpenFile& held = check.held;
     struct Release {
@@ -491,7 +496,7 @@ void putInPlace(const std::filesystem::path& temporary, const std::filesystem::p
         const FileIdentity locked = held.Facts().identity;
         const FileIdentity out = StatFile(temporary).identity;
         const bool ours = sameFile(out, locked);
-        if (ours && !held.SoleBroken())
+        if (ours && !(leased && held.SoleBroken()))
             return;  // the old file, now at the temporary name, goes with the caller's clean-up
         if (!ExchangeFiles(temporary, target))
             throw OldFileAside("Cannot write " + name + ": the save had to be undone, and that failed; the file "
@@ -500,7 +505,7 @@ void putInPlace(const std::filesystem::path& temporary, const std::filesystem::p
             throw FileChangedSinceLoad(name);
         throw FileOpenElsewhere(name);
     }
-    if (held.SoleBroken())
+    if (leased && held.SoleBroken())
         throw FileOpenElsewhere(name);
     RenameOver(temporary, target, written);
 }
@@ -552,8 +557,8 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
     }
     try {
         if (check) {
-            readyToReplace(*check, target, name);
-            putInPlace(temporary, target, *check, written, name);
+            const bool leased = readyToReplace(*check, target, name);
+            putInPlace(temporary, target, *check, leased, written, name);
         } else {
             RenameOver(temporary, target, written);
         }
@@ -614,7 +619,7 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
     if (facts.identity.size > int64_t(spare.size()))
         throw FileError("Cannot write " + name + ": it has to be written in place, and its "
                         + std::to_string(facts.identity.size) + " bytes are too many to keep aside meanwhile");
-    readyToReplace(check, target, name);
+    (void)readyToReplace(check, target, name);
     struct Release {
         OpenFile& held;
         ~Release() { held.ReleaseSole(); }
