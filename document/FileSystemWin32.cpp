@@ -35,9 +35,21 @@ public:
 
     std::string message(int code) const override
     {
+        // What another program's hold on the file is, as an open found it (heldHow); the C
+        // library's words for "busy" would not tell the user what to do.
+        switch (code) {
+        case HeldWithoutSharingReading:
+            return "the file is open in another program, which lets no other program read it; close it there and "
+                   "try again";
+        case HeldWithoutSharingWriting:
+            return "the file is open in another program, which lets no other program change it; close it there and "
+                   "try again";
+        case HeldForWriting:
+            return "another program has the file open to write it, perhaps the game while it saves; try again when "
+                   "it is done";
+        default: break;
+        }
         const int error = errnoOf(code);
-        // Only another program's hold on the file is busy here; the C library's words for that
-        // would not tell the user what to do.
         if (error == EBUSY)
             return "the file is open in another program, which lets no other program change it; close it there "
                    "and try again";
@@ -46,10 +58,19 @@ public:
         return systemText(code);
     }
 
+    // Our own codes (bit 29 marks a code as an application's) for the ways another program can
+    // hold the file so that an open of ours fails with a sharing violation.
+    static constexpr int HeldWithoutSharingReading = 0x20000001;
+    static constexpr int HeldWithoutSharingWriting = 0x20000002;
+    static constexpr int HeldForWriting = 0x20000003;
+
 private:
     static int errnoOf(int code)
     {
         switch (code) {
+        case HeldWithoutSharingReading:
+        case HeldWithoutSharingWriting:
+        case HeldForWriting:
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
@@ -166,6 +187,26 @@ bool isMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Why an open of ours met a sharing violation, asked with opens that share everything: the other
+// program shares no reading, or no writing, or shares both but has the file open to write it (which
+// our own handle, sharing no writing, cannot stand beside).
+int heldHow(const std::filesystem::path& name)
+{
+    const auto opens = [&name](DWORD rights) {
+        const HANDLE probe = CreateFileW(name.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return GetLastError() != ERROR_SHARING_VIOLATION;
+        CloseHandle(probe);
+        return true;
+    };
+    if (!opens(GENERIC_READ))
+        return Win32Errors::HeldWithoutSharingReading;
+    if (!opens(GENERIC_READ | GENERIC_WRITE))
+        return Win32Errors::HeldWithoutSharingWriting;
+    return Win32Errors::HeldForWriting;
+}
+
 // A handle that only asks about the file: no sharing mode of another program refuses it.
 HANDLE openForFacts(const std::filesystem::path& name)
 {
@@ -232,8 +273,10 @@ OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
     const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                                                  : FILE_SHARE_READ | FILE_SHARE_DELETE;
     const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        failWithLastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        failWith(error == ERROR_SHARING_VIOLATION ? DWORD(heldHow(name)) : error);
+    }
     OpenFile opened(reinterpret_cast<intptr_t>(file));
     // Windows refuses to write a read-only file; a layer beneath that lets its administrator write
     // anything (Wine run by root) must not make a file the user protected writable.
