@@ -68,9 +68,6 @@ private:
     static int errnoOf(int code)
     {
         switch (code) {
-        case HeldWithoutSharingReading:
-        case HeldWithoutSharingWriting:
-        case HeldForWriting:
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
@@ -83,6 +80,9 @@ private:
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
+        case HeldWithoutSharingReading:
+        case HeldWithoutSharingWriting:
+        case HeldForWriting:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_UNABLE_TO_REMOVE_REPLACED:

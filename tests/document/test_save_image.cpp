@@ -742,10 +742,13 @@ TEST_F(Transfer, LoadAndSaveWaitForAnotherSaveThatIsWriting)
         const HANDLE saving = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(saving, INVALID_HANDLE_VALUE);
-        std::thread done([saving] {
+        struct Done {
+            std::thread thread;
+            ~Done() { thread.join(); }
+        } done{std::thread([saving] {
             Sleep(SaveLockWaitMilliseconds / 4);
             CloseHandle(saving);
-        });
+        })};
         if (load) {
             SaveImage other;
             ReadImage(other, path);
@@ -753,7 +756,6 @@ TEST_F(Transfer, LoadAndSaveWaitForAnotherSaveThatIsWriting)
         } else {
             WriteImage(*image, path, identity);
         }
-        done.join();
     }
     EXPECT_EQ(fileBytes(path)[10], 0xAB);
 }
