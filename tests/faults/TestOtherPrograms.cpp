@@ -19,20 +19,21 @@
 
 namespace {
 
-// Lets go of the lock after a while, and meanwhile looks whether the window shows the busy
-// pointer. It reads the override cursor from another thread while the window's thread waits in
-// the load or the save, which changes it only as the wait begins and ends.
+// Lets go of the lock soon after the window shows the busy pointer (or after 10 s, when it never
+// does). It reads the override cursor from another thread while the window's thread waits in the
+// load or the save, which changes it only as the wait begins and ends.
 class LetGoLater {
 public:
     explicit LetGoLater(LockHolder& holder)
         : thread_([this, &holder] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-            while (std::chrono::steady_clock::now() < until) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!sawWait_ && std::chrono::steady_clock::now() < until) {
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 if (cursor && cursor->shape() == Qt::WaitCursor)
                     sawWait_ = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             holder.Release();
         })
     {
