@@ -385,6 +385,7 @@ MainControls Win32MainWindow::Controls()
     c.seCommTotal = seCommTotal.get();
     c.messages = &boxes_;
     c.OpenDialog1 = &openDialog_;
+    c.waitCursor = &waitCursor_;
     return c;
 }
 
