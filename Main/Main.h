@@ -3,6 +3,7 @@
 
 #include "CityFigures.h"
 #include "MainControls.h"
+#include "SaveHistory.h"
 
 #include <array>
 #include <cstdint>
@@ -66,4 +67,6 @@ private:
     SaveDocument& doc_;
     MainControls c_;
     MainEnvironment env_;
+    // Where each save keeps the bytes it replaces; the window shows nothing of it.
+    SaveHistory history_ = SaveHistory::ForUser();
 };

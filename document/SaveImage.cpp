@@ -223,6 +223,24 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     return facts.identity;
 }
 
+void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes)
+{
+    if (bytes.size() > static_cast<size_t>(SaveBufCapacity))
+        throw FileError("Cannot load the savegame: it has more than the " + std::to_string(SaveBufCapacity)
+                        + " bytes a savegame may have");
+    const auto got = static_cast<int64_t>(bytes.size());
+    const std::span<uint8_t> staging = image.spare();
+    std::copy(bytes.begin(), bytes.end(), staging.begin());
+    // As after a read: the bytes past the new ones keep what the image held there.
+    if (image.written_ > got)
+        std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
+    image.current_ = 1 - image.current_;
+    image.SaveBuf = staging;
+    image.SaveSize = static_cast<int32_t>(got);
+    image.written_ = std::max(image.written_, got);
+    image.hashPending_ = true;
+}
+
 namespace {
 
 std::span<const uint8_t> loadedBytes(const SaveImage& image)
@@ -308,20 +326,50 @@ OpenFile lockForSave(const std::filesystem::path& target, const std::string& nam
     }
 }
 
+// Hands the old bytes to the caller's keeper at most once a save (the atomic way may give up and
+// write in place after it has checked them), and lets nothing the keeper throws reach the save.
+class KeepOnce {
+public:
+    explicit KeepOnce(const KeepReplacedBytes& keep) : keep_(keep) {}
+    [[nodiscard]] bool Wanted() const { return keep_ && !done_; }
+    void operator()(std::span<const uint8_t> replaced) noexcept
+    {
+        if (!Wanted())
+            return;
+        done_ = true;
+        try {
+            keep_(replaced);
+        } catch (...) {
+        }
+    }
+
+private:
+    const KeepReplacedBytes& keep_;
+    bool done_ = false;
+};
+
 // The last check before the old bytes go, under the lock: the name still leads to the locked file,
-// and that file is the one loaded, bytes and all. `scratch` is overwritten.
+// and that file is the one loaded, bytes and all. `scratch` is overwritten; when the old bytes are
+// to be kept, they are read into it whole, checked there and handed to `keep`.
 void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target, const std::optional<FileIdentity>& expected,
-                      std::span<uint8_t> scratch, const std::string& name)
+                      std::span<uint8_t> scratch, const std::string& name, KeepOnce& keep)
 {
     FileIdentity now;
     try {
         now = held.Facts().identity;
         if (StatFile(target).identity != now)
             throw FileChangedSinceLoad(name);
+        if (expected && now != *expected)
+            throw FileChangedSinceLoad(name);
+        if (keep.Wanted() && now.size <= int64_t(scratch.size())) {
+            const std::span<uint8_t> old = scratch.first(static_cast<size_t>(now.size));
+            if (held.ReadAt(old, 0) != now.size || (expected && HashOf(old) != expected->contentHash))
+                throw FileChangedSinceLoad(name);
+            keep(old);
+            return;
+        }
         if (!expected)
             return;
-        if (now != *expected)
-            throw FileChangedSinceLoad(name);
         const HashedRead read = ReadHashedThrough(held, now.size, scratch);
         if (read.got != now.size || read.hash != expected->contentHash)
             throw FileChangedSinceLoad(name);
@@ -344,6 +392,7 @@ struct LastCheck {
     const OpenFile& held;
     const std::optional<FileIdentity>& expected;
     std::span<uint8_t> scratch;
+    KeepOnce& keep;
 };
 
 enum class Replaced { Done, CannotReplace };
@@ -390,7 +439,7 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
     }
     try {
         if (check)
-            confirmUnchanged(check->held, target, check->expected, check->scratch, name);
+            confirmUnchanged(check->held, target, check->expected, check->scratch, name, check->keep);
     } catch (...) {
         RemoveQuietly(temporary);
         throw;
@@ -436,7 +485,7 @@ std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept
 // then the image over them; any failure writes the kept bytes back. `held` is the file, locked.
 // `identity` becomes the file's as written, or as put back: either way the file the document holds.
 void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
-                  OpenFile&& held, const std::string& name, std::optional<FileIdentity>& identity)
+                  OpenFile&& held, const std::string& name, std::optional<FileIdentity>& identity, KeepOnce& keep)
 {
     std::optional<OpenFile> opened;
     opened.emplace(std::move(held));
@@ -464,6 +513,7 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
     // The last check: the bytes there are the ones loaded.
     if (identity && HashOf(kept) != identity->contentHash)
         throw FileChangedSinceLoad(name);
+    keep(kept);
 
     int64_t touched = 0;
     int64_t sizeNow = facts.identity.size;
@@ -510,7 +560,8 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
 
 } // namespace
 
-void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity)
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
+                const KeepReplacedBytes& keepReplaced)
 {
     const std::string name = ShownName(fileName);
     const std::filesystem::path target = resolved(fileName);
@@ -540,13 +591,14 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
 
     OpenFile held = lockForSave(target, name);
     removeLeftoverTemporaries(target);
-    const LastCheck check{held, identity, image.spare()};
+    KeepOnce keep(keepReplaced);
+    const LastCheck check{held, identity, image.spare(), keep};
     if (facts.links == 1 && !IsMountPoint(target)
         && replaceAtomically(loadedBytes(image), target, &facts, name, written, &check) == Replaced::Done) {
         identity = written;
         return;
     }
-    writeInPlace(loadedBytes(image), image.spare(), target, std::move(held), name, identity);
+    writeInPlace(loadedBytes(image), image.spare(), target, std::move(held), name, identity, keep);
 }
 
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName)
