@@ -52,6 +52,19 @@ SaveImage::SaveImage(const SaveImage& other)
     loadedHash_ = other.loadedHash_;
 }
 
+void SaveImage::takeSpare(int64_t got)
+{
+    const std::span<uint8_t> staging = spare();
+    // The bytes past the new file keep what the image held there.
+    if (written_ > got)
+        std::memcpy(staging.data() + got, SaveBuf.data() + got, static_cast<size_t>(written_ - got));
+    current_ = 1 - current_;
+    SaveBuf = staging;
+    SaveSize = static_cast<int32_t>(got);
+    written_ = std::max(written_, got);
+    hashPending_ = true;
+}
+
 void SaveImage::PrepareSpare()
 {
     ImageBuffers::Prefault(buffers_[1 - current_]);
@@ -211,14 +224,7 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
         throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got)
                         + " of " + std::to_string(size) + " bytes");
 
-    // The bytes past the new file keep what the image held there.
-    if (image.written_ > got)
-        std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
-    image.current_ = 1 - image.current_;
-    image.SaveBuf = staging;
-    image.SaveSize = static_cast<int32_t>(got);
-    image.written_ = std::max(image.written_, got);
-    image.hashPending_ = true;
+    image.takeSpare(got);
     facts.identity.hashInImage = true;
     return facts.identity;
 }
@@ -231,14 +237,7 @@ void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes)
     const auto got = static_cast<int64_t>(bytes.size());
     const std::span<uint8_t> staging = image.spare();
     std::copy(bytes.begin(), bytes.end(), staging.begin());
-    // As after a read: the bytes past the new ones keep what the image held there.
-    if (image.written_ > got)
-        std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
-    image.current_ = 1 - image.current_;
-    image.SaveBuf = staging;
-    image.SaveSize = static_cast<int32_t>(got);
-    image.written_ = std::max(image.written_, got);
-    image.hashPending_ = true;
+    image.takeSpare(got);
 }
 
 namespace {

@@ -113,6 +113,8 @@ private:
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
                            std::optional<FileIdentity>& identity, const KeepReplacedBytes& keep);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
+    // Makes the spare buffer, whose first `got` bytes a load has just filled, the image.
+    void takeSpare(int64_t got);
     void noteWrite(int64_t end)
     {
         if (hashPending_)

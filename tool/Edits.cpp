@@ -270,7 +270,8 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
         }
         if (e.old && asNumber(change.before) != *e.old)
             throw ToolError(prefixed(e, label(e) + " is " + valueText(change.before) + " in the file, not "
-                                            + std::to_string(*e.old) + " as the edit expects"));
+                                            + valueText(change.before.is_boolean() ? Json(*e.old != 0) : Json(*e.old))
+                                            + " as the edit expects"));
         if (e.offset && change.offset != *e.offset)
             throw ToolError(prefixed(e, label(e) + " lies at offset " + std::to_string(change.offset) + ", not "
                                             + std::to_string(*e.offset) + " as the edit expects"));
