@@ -50,15 +50,21 @@ String readableLeaf(const fs::path& savegame)
 }
 
 // The savegame's full path as the save resolves it (symbolic links followed), so that every name
-// of one file gives one folder. Windows compares names without regard to letter case.
-String fullPathKey(const fs::path& savegame)
+// of one file gives one folder.
+fs::path resolvedPath(const fs::path& savegame)
 {
     std::error_code error;
     fs::path full = fs::absolute(savegame, error);
     if (error)
         full = savegame;
     const fs::path resolved = fs::weakly_canonical(full, error);
-    String key = (error ? full : resolved).lexically_normal().native();
+    return (error ? full : resolved).lexically_normal();
+}
+
+// What tells one full path from another: Windows compares names without regard to letter case.
+String pathKey(const fs::path& resolved)
+{
+    String key = resolved.native();
 #ifdef _WIN32
     for (auto& c : key)
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -241,9 +247,10 @@ SaveHistory::SaveHistory(fs::path root, HistoryLimits limits)
 
 fs::path SaveHistory::FolderOf(const fs::path& savegame) const
 {
-    const String key = fullPathKey(savegame);
+    const fs::path resolved = resolvedPath(savegame);
+    const String key = pathKey(resolved);
     const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
-    String leaf = readableLeaf(savegame);
+    String leaf = readableLeaf(resolved);
     leaf += fs::path("-" + hex16(HashOf(std::span(bytes, key.size() * sizeof(key[0]))))).native();
     return root_ / leaf;
 }
