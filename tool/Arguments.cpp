@@ -91,7 +91,7 @@ const std::vector<CommandText>& commands()
           {"quorvane-save set-year game.sav -- -3000", "a negative year after --"}}},
         {"set-advances", CommandKind::Edit, "FILE --slot SLOT MODE [OPTION]...", {{"FILE", FileHelp}},
          editOptions({"--slot", "--all", "--none", "--add", "--remove"}), "sets which advances a player knows",
-         {{"quorvane-save set-advances game.sav --slot 1 --add \"Alphabet,Writing\"", "teaches player 1 two advances"},
+         {{"quorvane-save set-advances game.sav --slot 1 --add Alphabet,Writing", "teaches player 1 two advances"},
           {"quorvane-save set-advances game.sav --slot=2 --remove 3,21", "player 2 forgets two"}},
          "MODE is one of --all, --none, --add LIST and --remove LIST."},
         {"set-city", CommandKind::Edit, "FILE INDEX FIELD=VALUE... [OPTION]...",
@@ -432,7 +432,7 @@ std::string ToolHelp()
             if (operand.ends_with("...") && operand != "FILE...")
                 text += paragraph(std::string(c.name) + "'s " + std::string(operand.substr(0, operand.find('='))) + " is "
                                   + std::string(help) + ".");
-    text += paragraph("The reports take FILE... (- is standard input); MODE is one of --all, --none, --add LIST "
+    text += "\n" + paragraph("The reports take FILE... (- is standard input); MODE is one of --all, --none, --add LIST "
                       "and --remove LIST; an edit's OPTIONs are --dry-run, --json, --force and --no-history.");
     text += "\nOptions:\n";
     for (const OptionText& o : Options)

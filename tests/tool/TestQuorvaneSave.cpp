@@ -525,6 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct WindowsPathCase {
     const char* name;
     bool forwardSlashes;
+    bool withoutDrive;  // "/Games/game.sav": the root of the current drive
 };
 
 class WindowsPathTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<WindowsPathCase> {};
@@ -536,13 +537,21 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
     ASSERT_TRUE(name.size() > 3 && name[1] == ':' && name[2] == '\\') << name;
     if (GetParam().forwardSlashes)
         std::replace(name.begin(), name.end(), '\\', '/');
+    // The tool starts in this folder, so the drive it is on is the current one.
+    const std::filesystem::path before = std::filesystem::current_path();
+    if (GetParam().withoutDrive) {
+        name.erase(0, 2);
+        std::filesystem::current_path(dir_.path());
+    }
 
     reportsAndEdits(name, filePath_);
+    std::filesystem::current_path(before);
     EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
 
 INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
-                         ::testing::Values(WindowsPathCase{"Backslashes", false}, WindowsPathCase{"Slashes", true}),
+                         ::testing::Values(WindowsPathCase{"Backslashes", false, false}, WindowsPathCase{"Slashes", true, false},
+                                           WindowsPathCase{"SlashesFromTheRoot", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A report reads a file with the read-only attribute; an edit is refused, and the attribute and
