@@ -225,7 +225,8 @@ int main(int argc, char** argv)
             return print(*args.answer, false, false);
         const RunResult result = run(args);
         warn(result.warnings);
-        const int printed = print(result.output, json, KindOf(args.command) != CommandKind::Report && !args.dryRun);
+        const bool wrote = (KindOf(args.command) == CommandKind::Edit && !args.dryRun) || args.command == "restore";
+        const int printed = print(result.output, json, wrote);
         return printed != Success ? printed : result.status;
     } catch (const ToolError& e) {
         return fail(Refused, e.what(), json);

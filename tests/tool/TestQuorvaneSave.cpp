@@ -158,7 +158,7 @@ protected:
         file_ = Utf8(filePath_);
         // The tool keeps every save's replaced bytes in the user's data folder: this test's own.
 #ifdef _WIN32
-        _wputenv_s(L"LOCALAPPDATA", data_.path().c_str());
+        SetEnvironmentVariableW(L"LOCALAPPDATA", data_.path().c_str());
 #else
         setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
 #endif
@@ -1297,6 +1297,8 @@ TEST_F(QuorvaneSaveTest, AFullHistoryDiskNeverStopsTheSave)
 // that nothing was kept.
 TEST_F(QuorvaneSaveTest, NoDataFolderNeverStopsTheSave)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the tool as a user without an account";
     RunOptions homeless;
     homeless.inChild = [] {
         unsetenv("XDG_DATA_HOME");
