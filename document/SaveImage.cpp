@@ -365,6 +365,9 @@ void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target,
             if (held.ReadAt(old, 0) != now.size || (expected && HashOf(old) != expected->contentHash))
                 throw FileChangedSinceLoad(name);
             keep(old);
+            // Keeping them took a flush's time: the file must still be the one checked.
+            if (held.Facts().identity != now || StatFile(target).identity != now)
+                throw FileChangedSinceLoad(name);
             return;
         }
         if (!expected)
@@ -512,7 +515,16 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
     // The last check: the bytes there are the ones loaded.
     if (identity && HashOf(kept) != identity->contentHash)
         throw FileChangedSinceLoad(name);
-    keep(kept);
+    if (keep.Wanted()) {
+        keep(kept);
+        // Keeping them took a flush's time: the file must still be the one checked.
+        try {
+            if (opened->Facts().identity != facts.identity)
+                throw FileChangedSinceLoad(name);
+        } catch (const std::system_error& e) {
+            fail("Cannot write", name, e);
+        }
+    }
 
     int64_t touched = 0;
     int64_t sizeNow = facts.identity.size;

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <span>
 #include <string>
@@ -212,6 +215,31 @@ TEST_P(KeeperTest, GetsExactlyTheReplacedBytesOnce)
     SaveSavegame(*document, [&](std::span<const uint8_t> replaced) { handed.emplace_back(replaced.begin(), replaced.end()); });
     EXPECT_TRUE(handed.empty());
 }
+
+#ifndef _WIN32
+// A game that writes while the old bytes are being kept (their flush takes its time) is not
+// overwritten: the save checks the file again after the keeper. (On Windows the save's hold on the
+// file lets no other program write it.)
+TEST_P(KeeperTest, AWriteWhileTheBytesAreKeptRefusesTheSave)
+{
+    ScratchDir dir;
+    const fs::path game = dir.filePath("game.sav");
+    WriteFileBytes(game, savegame(7, 1));
+    if (GetParam())
+        fs::create_hard_link(game, dir.filePath("second-name.sav"));
+    auto document = std::make_unique<SaveDocument>();
+    ASSERT_EQ(LoadSavegame(*document, game), LoadResult::Loaded);
+    document->CurTurn = 8;
+    const std::vector<uint8_t> gameWrote = savegame(9, 2);
+    EXPECT_THROW(SaveSavegame(*document, [&](std::span<const uint8_t>) {
+        // In place and later than the load, as a game writes its turn: another time stamp.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::fstream out(game, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(reinterpret_cast<const char*>(gameWrote.data()), static_cast<std::streamsize>(gameWrote.size()));
+    }), FileChangedSinceLoad);
+    EXPECT_EQ(ReadFileBytes(game), gameWrote);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(BothWays, KeeperTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "InPlace" : "Atomic"; });

@@ -537,10 +537,20 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
     ASSERT_TRUE(name.size() > 3 && name[1] == ':' && name[2] == '\\') << name;
     if (GetParam().forwardSlashes)
         std::replace(name.begin(), name.end(), '\\', '/');
-    // The tool starts in this folder, so the drive it is on is the current one.
+    // From the root, as "/Games/game.sav": under Wine such a name is the Linux file's, on Windows
+    // the path on the current drive (the tool starts in this folder, so its drive is the current one).
     const std::filesystem::path before = std::filesystem::current_path();
     if (GetParam().withoutDrive) {
-        name.erase(0, 2);
+        using UnixName = char*(WINAPI*)(const wchar_t*);
+        const auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (char* linuxName = unixName ? unixName(absolute.c_str()) : nullptr) {
+            name = linuxName;
+            HeapFree(GetProcessHeap(), 0, linuxName);
+        } else {
+            name.erase(0, 2);
+        }
+        ASSERT_EQ(name.front(), '/') << name;
         std::filesystem::current_path(dir_.path());
     }
 
@@ -1020,8 +1030,9 @@ TEST_F(QuorvaneSaveTest, ApplyMakesEveryEditOrNone)
         {"field": "owner", "city": 1, "new": 255},
         {"field": "income", "city": 1, "offset": 2740, "new": -2}])");
 
-    const ProgramRun dry = runTool({"apply", file_, all, "--dry-run"});
+    ProgramRun dry = runTool({"apply", file_, all, "--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    std::erase(dry.out, '\r');  // Windows writes text with CR LF
     EXPECT_TRUE(contains(dry.out, "turn 12 -> 200\nyear -3400 -> 850\nslot 2 advance 1 (Bronze Working) known no -> yes\n"))
         << dry.out;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
@@ -1080,8 +1091,9 @@ TEST_F(QuorvaneSaveTest, ReportsTakeSeveralFiles)
     const std::string second = Utf8(write(other, "second.sav"));
     const std::string missing = Utf8(dir_.filePath("missing.sav"));
 
-    const ProgramRun text = runTool({"info", file_, second});
+    ProgramRun text = runTool({"info", file_, second});
     ASSERT_EQ(text.exitCode, 0) << text.err;
+    std::erase(text.out, '\r');
     EXPECT_TRUE(contains(text.out, "file: " + file_ + "\nsize: 4096 bytes\n")) << text.out;
     EXPECT_TRUE(contains(text.out, "\n\nfile: " + second + "\nsize: 4096 bytes\n")) << text.out;
     EXPECT_EQ(countOf(text.out, "turn: "), 2u);
