@@ -112,5 +112,7 @@ void TfrmMain::btnSaveClick()
         c_.messages->ShowMessage("No savegame is loaded, so nothing was saved");
         return;
     }
-    SaveSavegame(d, &waitShown_);
+    // A history that cannot be kept never stops the save, and the window adds no word about it.
+    KeptVersion kept;
+    SaveSavegame(d, &waitShown_, history_.KeeperFor(d.LoadedFile, kept));
 }

@@ -15,7 +15,8 @@ PATIENCE=3
 # draws its own, a few pixels smaller, around the same client area.
 FRAME_SLACK=3
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
-rm -rf "$appdata/quorvane-editor"
+localappdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
+rm -rf "$appdata/quorvane-editor" "$localappdata/quorvane-editor"
 
 # A Linux path as the Windows program sees it: on drive Z:, with backslashes.
 dialog_path() {
@@ -44,4 +45,9 @@ remembered_folder_file() {
 }
 remembered_folder_line() {
   printf '%s\\' "$(dialog_path "$1")"
+}
+
+# Where the editor keeps the versions its saves replaced: %LOCALAPPDATA%.
+history_folder() {
+  printf '%s' "$localappdata/quorvane-editor/history"
 }

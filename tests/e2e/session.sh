@@ -77,7 +77,7 @@ start_x() {
 # CONFIG_HOME, when set, is the editor's XDG_CONFIG_HOME instead of the scratch folder's config/;
 # EDITOR_PRELOAD, when set, is preloaded into it.
 start_editor() {
-  env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="${CONFIG_HOME-$scratch/config}" \
+  env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME="$scratch/home" XDG_CONFIG_HOME="${CONFIG_HOME-$scratch/config}" \
     ${EDITOR_PRELOAD:+LD_PRELOAD="$EDITOR_PRELOAD"} \
     "$EDITOR_BIN" "$@" >"$scratch/editor.log" 2>&1 &
   editor_pid=$!
@@ -134,6 +134,11 @@ remembered_folder_file() {
 }
 remembered_folder_line() {
   printf '%s/' "$1"
+}
+
+# Where the editor keeps the versions its saves replaced (the editor's HOME is the scratch home).
+history_folder() {
+  printf '%s' "$scratch/home/.local/share/quorvane-editor/history"
 }
 
 # Presses "&Load Savegame" with its mnemonic, types the path into the dialog's name field, presses Enter.
