@@ -80,6 +80,7 @@ void MainWindow::makeHandlers(SaveDocument& document)
     controls.seCommIncome = seCommIncome;
     controls.seCommTotal = seCommTotal;
     controls.messages = messages_.get();
+    controls.errors = errors_.get();
     controls.OpenDialog1 = openDialog_.get();
 
     MainEnvironment environment;
