@@ -3,6 +3,7 @@
 
 #include "CityFigures.h"
 #include "MainControls.h"
+#include "SaveImage.h"
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,19 @@ private:
     // What the twelve figure edits read now.
     [[nodiscard]] CityFigureValues shownFigures() const;
 
+    // Shows the busy pointer while a load or a save waits for another program's lock.
+    class CursorDuringWait : public LockWaitNotice {
+    public:
+        explicit CursorDuringWait(WaitCursorControl* cursor) : cursor_(cursor) {}
+        void WaitBegins() override;
+        void WaitEnds() override;
+
+    private:
+        WaitCursorControl* cursor_;
+    };
+
     SaveDocument& doc_;
     MainControls c_;
     MainEnvironment env_;
+    CursorDuringWait waitShown_;
 };

@@ -16,6 +16,7 @@ class ListBoxControl;
 class MessageBoxControl;
 class OpenDialogControl;
 class SpinEditControl;
+class WaitCursorControl;
 
 // The controls the handlers read and change, named as the window names them, as the toolkit's
 // window built them. The window owns them; they outlive the TfrmMain that uses them.
@@ -50,6 +51,7 @@ struct MainControls {
     // For a failure that a handler reports and then goes on past; the others end the handler.
     ErrorBoxControl* errors = nullptr;
     OpenDialogControl* OpenDialog1 = nullptr;
+    WaitCursorControl* waitCursor = nullptr;  // none: a wait shows nothing
 };
 
 // Where the window keeps its one file and where the open dialog starts while no folder is

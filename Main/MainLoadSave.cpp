@@ -53,7 +53,7 @@ void TfrmMain::btnLoadClick()
 
     // A protected file is refused before a byte of it reaches the image; a loaded one is from
     // here on the file that save writes.
-    if (LoadSavegame(d, PathFromUtf8(fileName)) == LoadResult::Protected) {
+    if (LoadSavegame(d, PathFromUtf8(fileName), &waitShown_) == LoadResult::Protected) {
         c_.messages->ShowMessage("This file has been protected");
         return;
     }
@@ -118,5 +118,5 @@ void TfrmMain::btnSaveClick()
         c_.messages->ShowMessage("No savegame is loaded, so nothing was saved");
         return;
     }
-    SaveSavegame(d);
+    SaveSavegame(d, &waitShown_);
 }

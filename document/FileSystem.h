@@ -105,6 +105,26 @@ public:
     enum class Lock { Shared, Exclusive };
     [[nodiscard]] bool TryLock(Lock kind);
 
+    // Makes this the only open of the file for as long as a save needs to replace it, where the
+    // system can promise that: on Linux a write lease, which the kernel grants only while no other
+    // open of the file exists anywhere, and which makes any later open by another program wait in
+    // the kernel (for at most /proc/sys/fs/lease-break-time) until ReleaseSole, so that
+    // SoleBroken can tell of it. OpenElsewhere: another program has the file open (a game waiting
+    // for our lock, or one under Wine that keeps it open). Unknown: the file system or the file's
+    // owner grants no lease; OpenInOtherProcess is then the check that is left. On Windows the
+    // save's own sharing mode already keeps every other writer out, so this is Held there.
+    enum class Sole { Held, OpenElsewhere, Unknown };
+    [[nodiscard]] Sole TakeSole();
+    // True when another program has begun to open the file for writing (or to cut it short) since
+    // TakeSole; one that opens it only to read it does not count.
+    [[nodiscard]] bool SoleBroken() const;
+    void ReleaseSole() noexcept;
+    // True when another process waits for a lock on this file (which cannot go while ours lasts).
+    [[nodiscard]] bool OthersWaitForLock() const;
+    // True when another process that this one may inspect has the file open (Linux: its /proc
+    // entries). The check that is left where no lease can be taken.
+    [[nodiscard]] bool OpenInOtherProcess() const;
+
     // Gives this (new) file the owner, group, mode and extended attributes of `original`, the file
     // at `originalName`. False when one of them cannot be carried over.
     bool TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path& originalName);
@@ -122,11 +142,20 @@ inline constexpr const char* ReplacedSuffix = ".replaced";
 // file at `to` after (Windows may give the file another identity as it takes the old one's place).
 // Where a file is replaced, either it or the new one is at `to` when this throws.
 void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, FileIdentity& identity);
+// Swaps the files at two names in one step (Linux: renameat2 with RENAME_EXCHANGE): after it,
+// each name leads to the file the other one led to. False where the system or the file system
+// cannot (Windows, and some file systems on Linux); the caller then renames.
+[[nodiscard]] bool ExchangeFiles(const std::filesystem::path& one, const std::filesystem::path& other);
 // Flushes a folder's entries, so that a rename in it survives a crash; Windows renames with
 // write-through instead and has nothing to flush.
 void FlushFolder(const std::filesystem::path& folder);
 // Removes a file; failures are ignored (used to clean up).
 void RemoveQuietly(const std::filesystem::path& name) noexcept;
+
+// True when the system could not read some letters of the name and gave U+FFFD for them: on
+// Windows under Wine, for a Linux name that is no valid UTF-8. Such a name leads to the file for
+// reading, but a file made under it is another file. Always false on POSIX, where names are bytes.
+[[nodiscard]] bool NameHasLostLetters(const std::filesystem::path& name);
 
 // A write past the process's file-size limit must fail with an error, not end the process.
 void IgnoreFileSizeSignal();

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include <csetjmp>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -21,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #endif
 
@@ -392,6 +396,107 @@ bool OpenFile::TryLock(Lock kind)
     return false;
 }
 
+OpenFile::Sole OpenFile::TakeSole()
+{
+#if defined(F_SETLEASE)
+    const int fd = fdOf(handle_);
+    // The kernel tells of a broken lease with a signal, SIGIO unless told otherwise, which would end
+    // the process. SIGURG is ignored unless a program asks for it; F_GETLEASE tells what happened.
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return Sole::Unknown;
+    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0)
+        return Sole::Held;
+    if (errno == EAGAIN || errno == EBUSY)
+        return Sole::OpenElsewhere;
+    // EACCES: not the file's owner and no CAP_LEASE; EINVAL: a file system without leases (NFS,
+    // many FUSE ones) or leases switched off in /proc/sys/fs/leases-enable.
+    return Sole::Unknown;
+#else
+    return Sole::Unknown;
+#endif
+}
+
+bool OpenFile::SoleBroken() const
+{
+#if defined(F_GETLEASE)
+    // A lease that another open is breaking reads as the kind it is to become: F_RDLCK while only
+    // readers wait, who read the old file whole and harm nothing; F_UNLCK once a writer (or a
+    // truncation) waits, or when the kernel took the lease back.
+    return fcntl(fdOf(handle_), F_GETLEASE) == F_UNLCK;
+#else
+    return false;
+#endif
+}
+
+void OpenFile::ReleaseSole() noexcept
+{
+#if defined(F_SETLEASE)
+    fcntl(fdOf(handle_), F_SETLEASE, F_UNLCK);
+#endif
+}
+
+bool OpenFile::OthersWaitForLock() const
+{
+#if defined(__linux__)
+    const FileFacts facts = Facts();
+    // The lines of /proc/locks name the file as MAJOR:MINOR:INODE, the device in hexadecimal; a
+    // process that waits for a lock has "->" after the lock's number.
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(static_cast<dev_t>(facts.identity.device)),
+                  minor(static_cast<dev_t>(facts.identity.device)),
+                  static_cast<unsigned long long>(facts.identity.inode));
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks)
+        return false;
+    bool waiting = false;
+    char line[512];
+    while (!waiting && std::fgets(line, sizeof line, locks))
+        waiting = std::strstr(line, "->") && std::strstr(line, file);
+    std::fclose(locks);
+    return waiting;
+#else
+    return false;
+#endif
+}
+
+bool OpenFile::OpenInOtherProcess() const
+{
+#if defined(__linux__)
+    const FileFacts facts = Facts();
+    const std::string self = std::to_string(getpid());
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return false;
+    bool found = false;
+    while (!found) {
+        const struct dirent* process = readdir(processes);
+        if (!process)
+            break;
+        if (process->d_name[0] < '1' || process->d_name[0] > '9' || self == process->d_name)
+            continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* descriptors = opendir(folder.c_str());
+        if (!descriptors)
+            continue;  // gone meanwhile, or another user's
+        while (!found) {
+            const struct dirent* descriptor = readdir(descriptors);
+            if (!descriptor)
+                break;
+            struct stat st{};
+            // Follows the descriptor's link to the file itself, without opening it.
+            found = descriptor->d_name[0] != '.' && fstatat(dirfd(descriptors), descriptor->d_name, &st, 0) == 0
+                && static_cast<uint64_t>(st.st_dev) == facts.identity.device
+                && static_cast<uint64_t>(st.st_ino) == facts.identity.inode;
+        }
+        closedir(descriptors);
+    }
+    closedir(processes);
+    return found;
+#else
+    return false;
+#endif
+}
+
 bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path& originalName)
 {
     const int fd = fdOf(handle_);
@@ -415,6 +520,22 @@ void RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
         failWithErrno();
 }
 
+bool ExchangeFiles(const std::filesystem::path& one, const std::filesystem::path& other)
+{
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    // EINVAL: a file system that cannot swap two names (NFS, FAT before Linux 6.0, many FUSE ones).
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        return false;
+    failWithErrno();
+#else
+    (void)one;
+    (void)other;
+    return false;
+#endif
+}
+
 void FlushFolder(const std::filesystem::path& folder)
 {
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
@@ -432,6 +553,11 @@ void FlushFolder(const std::filesystem::path& folder)
 void RemoveQuietly(const std::filesystem::path& name) noexcept
 {
     unlink(name.c_str());
+}
+
+bool NameHasLostLetters(const std::filesystem::path&)
+{
+    return false;
 }
 
 void IgnoreFileSizeSignal()

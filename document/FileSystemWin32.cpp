@@ -35,9 +35,21 @@ public:
 
     std::string message(int code) const override
     {
+        // What another program's hold on the file is, as an open found it (heldHow); the C
+        // library's words for "busy" would not tell the user what to do.
+        switch (code) {
+        case HeldWithoutSharingReading:
+            return "the file is open in another program, which lets no other program read it; close it there and "
+                   "try again";
+        case HeldWithoutSharingWriting:
+            return "the file is open in another program, which lets no other program change it; close it there and "
+                   "try again";
+        case HeldForWriting:
+            return "another program has the file open to write it, perhaps the game while it saves; try again when "
+                   "it is done";
+        default: break;
+        }
         const int error = errnoOf(code);
-        // Only another program's hold on the file is busy here; the C library's words for that
-        // would not tell the user what to do.
         if (error == EBUSY)
             return "the file is open in another program, which lets no other program change it; close it there "
                    "and try again";
@@ -45,6 +57,12 @@ public:
             return std::generic_category().message(error);
         return systemText(code);
     }
+
+    // Our own codes (bit 29 marks a code as an application's) for the ways another program can
+    // hold the file so that an open of ours fails with a sharing violation.
+    static constexpr int HeldWithoutSharingReading = 0x20000001;
+    static constexpr int HeldWithoutSharingWriting = 0x20000002;
+    static constexpr int HeldForWriting = 0x20000003;
 
 private:
     static int errnoOf(int code)
@@ -62,6 +80,9 @@ private:
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
+        case HeldWithoutSharingReading:
+        case HeldWithoutSharingWriting:
+        case HeldForWriting:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_UNABLE_TO_REMOVE_REPLACED:
@@ -166,6 +187,26 @@ bool isMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Why an open of ours met a sharing violation, asked with opens that share everything: the other
+// program shares no reading, or no writing, or shares both but has the file open to write it (which
+// our own handle, sharing no writing, cannot stand beside).
+int heldHow(const std::filesystem::path& name)
+{
+    const auto opens = [&name](DWORD rights) {
+        const HANDLE probe = CreateFileW(name.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return GetLastError() != ERROR_SHARING_VIOLATION;
+        CloseHandle(probe);
+        return true;
+    };
+    if (!opens(GENERIC_READ))
+        return Win32Errors::HeldWithoutSharingReading;
+    if (!opens(GENERIC_READ | GENERIC_WRITE))
+        return Win32Errors::HeldWithoutSharingWriting;
+    return Win32Errors::HeldForWriting;
+}
+
 // A handle that only asks about the file: no sharing mode of another program refuses it.
 HANDLE openForFacts(const std::filesystem::path& name)
 {
@@ -232,8 +273,10 @@ OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
     const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                                                  : FILE_SHARE_READ | FILE_SHARE_DELETE;
     const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        failWithLastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        failWith(error == ERROR_SHARING_VIOLATION ? DWORD(heldHow(name)) : error);
+    }
     OpenFile opened(reinterpret_cast<intptr_t>(file));
     // Windows refuses to write a read-only file; a layer beneath that lets its administrator write
     // anything (Wine run by root) must not make a file the user protected writable.
@@ -351,6 +394,32 @@ bool OpenFile::TryLock(Lock kind)
     failWith(error);
 }
 
+OpenFile::Sole OpenFile::TakeSole()
+{
+    // The save's handle shares neither writing nor a writer's open: no other program can have the
+    // file open for writing, nor open it so while the handle lasts.
+    return Sole::Held;
+}
+
+bool OpenFile::SoleBroken() const
+{
+    return false;
+}
+
+void OpenFile::ReleaseSole() noexcept
+{
+}
+
+bool OpenFile::OthersWaitForLock() const
+{
+    return false;
+}
+
+bool OpenFile::OpenInOtherProcess() const
+{
+    return false;
+}
+
 bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::filesystem::path&)
 {
     // ReplaceFileW gives the new file the old one's security, attributes and alternate streams as it
@@ -383,6 +452,11 @@ void RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
     identity = StatFile(to).identity;
 }
 
+bool ExchangeFiles(const std::filesystem::path&, const std::filesystem::path&)
+{
+    return false;
+}
+
 void FlushFolder(const std::filesystem::path&)
 {
 }
@@ -390,6 +464,11 @@ void FlushFolder(const std::filesystem::path&)
 void RemoveQuietly(const std::filesystem::path& name) noexcept
 {
     DeleteFileW(name.c_str());
+}
+
+bool NameHasLostLetters(const std::filesystem::path& name)
+{
+    return name.native().find(L'\xFFFD') != std::wstring::npos;
 }
 
 void IgnoreFileSizeSignal()

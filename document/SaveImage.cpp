@@ -33,6 +33,94 @@ void refuseUnlessRegular(const FileFacts& facts, const char* what, const std::st
                         + ", not a savegame file");
 }
 
+// Shows a window's wait while a load or a save waits for another program's lock.
+class WaitShown {
+public:
+    explicit WaitShown(LockWaitNotice* notice) : notice_(notice) {}
+    ~WaitShown()
+    {
+        if (shown_)
+            notice_->WaitEnds();
+    }
+    WaitShown(const WaitShown&) = delete;
+    WaitShown& operator=(const WaitShown&) = delete;
+    void Begin()
+    {
+        if (notice_ && !shown_) {
+            shown_ = true;
+            notice_->WaitBegins();
+        }
+    }
+
+private:
+    LockWaitNotice* notice_;
+    bool shown_ = false;
+};
+
+bool sameFile(const FileIdentity& one, const FileIdentity& other)
+{
+    return one.device == other.device && one.inode == other.inode;
+}
+
+// Opens the file and locks it, waiting up to SaveLockWaitMilliseconds for a conflicting lock (or,
+// on Windows, another program's hold on the file) to go: a game's write, or another save, takes
+// milliseconds, and an edit that follows another one at once should not fail for it. Nothing when
+// the lock is still there at the end; a failure of the open is told as `what`.
+//
+// The wait is on a shared lock through a file opened only for reading, and `access` is asked for
+// once that lock is held: while a save of ours replaces the file (under its exclusive lock) a
+// reader's open does not count as a writer's, so a load or a save that waits for it never makes it
+// fail. A file that the name no longer leads to once it is locked (a save put another one there)
+// is opened again.
+std::optional<OpenFile> openLocked(const std::filesystem::path& file, OpenFile::Access access, OpenFile::Lock kind,
+                                   LockWaitNotice* notice, const char* what, const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
+    WaitShown wait(notice);
+    for (;;) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        try {
+            OpenFile reader = OpenFile::Open(file, OpenFile::Access::Read);
+            const FileFacts facts = reader.Facts();
+            refuseUnlessRegular(facts, what, name);  // it may have been replaced meanwhile
+            if (!reader.TryLock(OpenFile::Lock::Shared)) {
+                if (late)
+                    return std::nullopt;
+            } else if (late || sameFile(StatFile(file).identity, facts.identity)) {
+                if (kind == OpenFile::Lock::Shared) {
+                    if (access != OpenFile::Access::Read)
+                        OpenFile::Open(file, access).Close();  // may it be written, and shared so?
+                    return reader;
+                }
+                reader.Close();
+                OpenFile held = OpenFile::Open(file, access);
+                if (held.TryLock(kind))
+                    return held;
+                if (late)
+                    return std::nullopt;
+            }
+        } catch (const std::system_error& e) {
+            // Busy: held by another program (Windows); would block: a save's lease (Linux).
+            const bool busy = e.code() == std::errc::device_or_resource_busy
+                || e.code() == std::errc::resource_unavailable_try_again;
+            if (late || !busy)
+                fail(what, name, e);
+        }
+        wait.Begin();
+        std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
+    }
+}
+
+// Under Wine, a Linux name that is no valid UTF-8 arrives with U+FFFD for its bytes: a file made
+// under that name would not be the savegame, and replacing would leave the game's file behind.
+void refuseUnreadableName(const std::filesystem::path& fileName, const char* what, const std::string& name)
+{
+    if (NameHasLostLetters(fileName))
+        throw FileError(std::string(what) + " " + name + ": the file's name cannot be read (letters of it show as "
+                        "\uFFFD), so the savegame could not be written back under its own name. Rename the file and "
+                        "load it again");
+}
+
 } // namespace
 
 SaveImage::SaveImage()
@@ -94,6 +182,12 @@ FileLockedBySomeoneElse::FileLockedBySomeoneElse(const std::string& shownName)
     : FileError("Cannot save " + shownName + ": another program, or another save of it, held the file locked for "
                 + std::to_string(SaveLockWaitMilliseconds / 1000)
                 + " seconds, so nothing was written. Try again when it is done")
+{
+}
+
+FileOpenElsewhere::FileOpenElsewhere(const std::string& shownName)
+    : FileError("Cannot save " + shownName + ": another program has the file open to write it (the game, perhaps, "
+                "or another save of it), so nothing was written and what it writes stays. Try again when it is done")
 {
 }
 
@@ -168,25 +262,26 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
     *writable(offset) = value;
 }
 
-FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access)
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
+                       LockWaitNotice* notice)
 {
     const std::string name = ShownName(fileName);
-    std::optional<OpenFile> opened;
-    FileFacts facts;
+    if (access == OpenFile::Access::ReadWrite)
+        refuseUnreadableName(fileName, "Cannot open", name);
     try {
         refuseUnlessRegular(StatFile(fileName), "Cannot open", name);
-        opened.emplace(OpenFile::Open(fileName, access));
-        facts = opened->Facts();
     } catch (const std::system_error& e) {
         fail("Cannot open", name, e);
     }
-    refuseUnlessRegular(facts, "Cannot open", name);  // it may have been replaced meanwhile
+    // A shared lock, held while the bytes are read: a writer's lock (the game's, or a save's) makes
+    // the load wait, and no writer that locks can start half-way through the read.
+    std::optional<OpenFile> opened = openLocked(fileName, access, OpenFile::Lock::Shared, notice, "Cannot open", name);
+    if (!opened)
+        throw FileError("Cannot open " + name + ": " + LockedFileReason);
     OpenFile& file = *opened;
-    // A shared lock, held while the bytes are read: a writer's lock (the game's, or a save's) refuses
-    // the load, and no writer that locks can start half-way through the read.
+    FileFacts facts;
     try {
-        if (!file.TryLock(OpenFile::Lock::Shared))
-            throw FileError("Cannot open " + name + ": " + LockedFileReason);
+        facts = file.Facts();
     } catch (const std::system_error& e) {
         fail("Cannot open", name, e);
     }
@@ -289,23 +384,13 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
 
 // The savegame, open and locked against every other save and every program that locks it.
 // Waits SaveLockWaitMilliseconds at most for a lock (or, on Windows, another writer's hold) to go.
-OpenFile lockForSave(const std::filesystem::path& target, const std::string& name)
+OpenFile lockForSave(const std::filesystem::path& target, const std::string& name, LockWaitNotice* notice)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
-    for (;;) {
-        const bool late = std::chrono::steady_clock::now() >= deadline;
-        try {
-            OpenFile held = OpenFile::Open(target, OpenFile::Access::ReadWrite);
-            if (held.TryLock(OpenFile::Lock::Exclusive))
-                return held;
-            if (late)
-                throw FileLockedBySomeoneElse(name);
-        } catch (const std::system_error& e) {
-            if (late || e.code() != std::errc::device_or_resource_busy)
-                fail("Cannot write", name, e);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
-    }
+    std::optional<OpenFile> held = openLocked(target, OpenFile::Access::ReadWrite, OpenFile::Lock::Exclusive, notice,
+                                              "Cannot write", name);
+    if (!held)
+        throw FileLockedBySomeoneElse(name);
+    return std::move(*held);
 }
 
 // The last check before the old bytes go, under the lock: the name still leads to the locked file,
@@ -330,6 +415,31 @@ void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target,
     }
 }
 
+// Makes the locked file the only open of it (OpenFile::TakeSole), or refuses the save: a program
+// that has it open would go on writing into the old file once ours took its name, and lose that
+// write while both report success. Another process that waits for our lock cannot close the file
+// before we let go, so it is refused at once; any other open gets SaveLockWaitMilliseconds to go.
+// Where no lease can be had, the other processes' open files are looked through instead. True when
+// a lease is held.
+bool claimSoleOpen(OpenFile& held, const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
+    try {
+        for (;;) {
+            const OpenFile::Sole sole = held.TakeSole();
+            if (sole == OpenFile::Sole::Held)
+                return true;
+            if (sole == OpenFile::Sole::Unknown && !held.OpenInOtherProcess())
+                return false;
+            if (held.OthersWaitForLock() || std::chrono::steady_clock::now() >= deadline)
+                throw FileOpenElsewhere(name);
+            std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
+        }
+    } catch (const std::system_error& e) {
+        fail("Cannot write", name, e);
+    }
+}
+
 // Keeps the name of the temporary file for the signal handlers while it exists.
 class NotedTemporary {
 public:
@@ -339,12 +449,67 @@ public:
     NotedTemporary& operator=(const NotedTemporary&) = delete;
 };
 
-// What the atomic way checks at its last moment, when there is a file to replace.
+// What either way checks at its last moment, when there is a file to replace.
 struct LastCheck {
-    const OpenFile& held;
+    OpenFile& held;
     const std::optional<FileIdentity>& expected;
     std::span<uint8_t> scratch;
 };
+
+// The one step before the old bytes go, on either way: the file is ours alone (claimSoleOpen, which
+// stays in force until ReleaseSole), its name still leads to it, and it holds the bytes loaded
+// (confirmUnchanged). From here on, nothing but our replacement touches those bytes. True when a
+// lease is held, which SoleBroken can then tell of.
+bool readyToReplace(const LastCheck& check, const std::filesystem::path& target, const std::string& name)
+{
+    const bool leased = claimSoleOpen(check.held, name);
+    try {
+        confirmUnchanged(check.held, target, check.expected, check.scratch, name);
+    } catch (...) {
+        check.held.ReleaseSole();
+        throw;
+    }
+    return leased;
+}
+
+// Raised when a swap could not be undone: the temporary name holds the old file, to be kept.
+class OldFileAside : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Puts the new file at the target's name while the old one is ours alone. Where the two names can
+// be swapped, the file that comes out is checked: not the one locked (the game renamed its own
+// save into place meanwhile), or the lease broken up to and including the swap (a program began to
+// open the old file and waits in the kernel), and the swap is undone, so that program's open and
+// write reach the old file at its name, and the save is refused. Elsewhere a plain rename follows
+// the last look at the lease.
+void putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target, const LastCheck& check,
+                bool leased, FileIdentity& written, const std::string& name)
+{
+    OpenFile& held = check.held;
+    struct Release {
+        OpenFile& held;
+        ~Release() { held.ReleaseSole(); }
+    } release{held};
+    if (ExchangeFiles(temporary, target)) {
+        const FileIdentity locked = held.Facts().identity;
+        const FileIdentity out = StatFile(temporary).identity;
+        const bool ours = sameFile(out, locked);
+        if (ours && !(leased && held.SoleBroken()))
+            return;  // the old file, now at the temporary name, goes with the caller's clean-up
+        if (!ExchangeFiles(temporary, target))
+            throw OldFileAside("Cannot write " + name + ": the save had to be undone, and that failed; the file "
+                               "that was there is now " + ShownName(temporary));
+        if (!ours)
+            throw FileChangedSinceLoad(name);
+        throw FileOpenElsewhere(name);
+    }
+    if (leased && held.SoleBroken())
+        throw FileOpenElsewhere(name);
+    RenameOver(temporary, target, written);
+}
+
 
 enum class Replaced { Done, CannotReplace };
 
@@ -385,25 +550,32 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
         written = file.Facts().identity;
         file.Close();
     } catch (const std::system_error& e) {
+        // Closed first: Windows deletes no file that is still open without delete sharing.
+        created.reset();
         RemoveQuietly(temporary);
         fail("Cannot write", name, e);
     }
     try {
-        if (check)
-            confirmUnchanged(check->held, target, check->expected, check->scratch, name);
-    } catch (...) {
-        RemoveQuietly(temporary);
-        throw;
-    }
-    try {
-        RenameOver(temporary, target, written);
+        if (check) {
+            const bool leased = readyToReplace(*check, target, name);
+            putInPlace(temporary, target, *check, leased, written, name);
+        } else {
+            RenameOver(temporary, target, written);
+        }
         written.contentHash = HashOf(bytes);
+    } catch (const OldFileAside&) {
+        throw;
     } catch (const std::system_error& e) {
         RemoveQuietly(temporary);
         if (original && (e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::cross_device_link))
             return Replaced::CannotReplace;
         fail("Cannot write", name, e);
+    } catch (...) {
+        RemoveQuietly(temporary);
+        throw;
     }
+    // After a swap the temporary name holds the old file.
+    RemoveQuietly(temporary);
     try {
         FlushFolder(target.parent_path());
     } catch (const std::system_error& e) {
@@ -433,69 +605,70 @@ std::optional<std::string> restore(OpenFile& file, std::span<const uint8_t> kept
 }
 
 // The way that keeps the file itself (its links, owner, mode, attributes): its bytes go to `spare`,
-// then the image over them; any failure writes the kept bytes back. `held` is the file, locked.
+// then the image over them; any failure writes the kept bytes back. `check.held` is the file, locked.
 // `identity` becomes the file's as written, or as put back: either way the file the document holds.
 void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, const std::filesystem::path& target,
-                  OpenFile&& held, const std::string& name, std::optional<FileIdentity>& identity)
+                  const LastCheck& check, const std::string& name, std::optional<FileIdentity>& identity)
 {
-    std::optional<OpenFile> opened;
-    opened.emplace(std::move(held));
     FileFacts facts;
     try {
-        facts = opened->Facts();
-        if (StatFile(target).identity != facts.identity)
-            throw FileChangedSinceLoad(name);
+        facts = check.held.Facts();
     } catch (const std::system_error& e) {
         fail("Cannot write", name, e);
     }
-    if (identity && facts.identity != *identity)
-        throw FileChangedSinceLoad(name);
     if (facts.identity.size > int64_t(spare.size()))
         throw FileError("Cannot write " + name + ": it has to be written in place, and its "
                         + std::to_string(facts.identity.size) + " bytes are too many to keep aside meanwhile");
+    (void)readyToReplace(check, target, name);
+    struct Release {
+        OpenFile& held;
+        ~Release() { held.ReleaseSole(); }
+    } release{check.held};
+    // Until the lease ends, another program's open waits: one that waited opens the file as written.
+    std::optional<OpenFile> reopened;
+    OpenFile* file = &check.held;
 
     std::span<uint8_t> kept = spare.first(static_cast<size_t>(facts.identity.size));
     try {
-        if (opened->ReadAt(kept, 0) != int64_t(kept.size()))
+        if (file->ReadAt(kept, 0) != int64_t(kept.size()))
             throw std::system_error(EIO, std::generic_category());
     } catch (const std::system_error& e) {
         fail("Cannot write", name, e);  // nothing written yet
     }
-    // The last check: the bytes there are the ones loaded.
-    if (identity && HashOf(kept) != identity->contentHash)
-        throw FileChangedSinceLoad(name);
 
     int64_t touched = 0;
     int64_t sizeNow = facts.identity.size;
     try {
-        opened->WriteAt(bytes, 0, touched);
+        file->WriteAt(bytes, 0, touched);
         sizeNow = std::max<int64_t>(sizeNow, touched);
         if (int64_t(bytes.size()) < facts.identity.size) {
-            opened->Truncate(int64_t(bytes.size()));
+            file->Truncate(int64_t(bytes.size()));
             sizeNow = int64_t(bytes.size());
         }
-        opened->Flush();
-        identity = opened->Facts().identity;
+        file->Flush();
+        identity = file->Facts().identity;
         identity->contentHash = HashOf(bytes);
-        opened->Close();
+        file->Close();  // also ends the lease; a lost write on a network file system shows only here
         return;
     } catch (const std::system_error& e) {
         sizeNow = std::max<int64_t>(sizeNow, touched);
         std::optional<std::string> restoreFailure;
         try {
             // A failed close has released the file: open it again to put the bytes back.
-            if (!opened->IsOpen())
-                opened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
+            if (!file->IsOpen()) {
+                reopened.emplace(OpenFile::Open(target, OpenFile::Access::ReadWrite));
+                file = &*reopened;
+            }
             FileIdentity restored;
-            restoreFailure = restore(*opened, kept, touched, sizeNow, restored);
+            restoreFailure = restore(*file, kept, touched, sizeNow, restored);
             // Either way the bytes there are ours now, so a retry of the save is no conflict.
             if (!restoreFailure) {
                 identity = restored;
                 identity->contentHash = HashOf(kept);
-            } else if (opened->IsOpen()) {
-                identity = opened->Facts().identity;
+            } else if (file->IsOpen()) {
+                identity = file->Facts().identity;
                 std::vector<uint8_t> piece(static_cast<size_t>(HashPieceSize));
-                identity->contentHash = ReadHashedThrough(*opened, identity->size, piece).hash;
+                identity->contentHash = ReadHashedThrough(*file, identity->size, piece).hash;
             }
         } catch (const std::system_error& again) {
             restoreFailure = again.code().message();
@@ -510,9 +683,11 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
 
 } // namespace
 
-void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity)
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
+                LockWaitNotice* notice)
 {
     const std::string name = ShownName(fileName);
+    refuseUnreadableName(fileName, "Cannot write", name);
     const std::filesystem::path target = resolved(fileName);
     if (identity && identity->hashInImage) {
         identity->contentHash = image.LoadedHash();
@@ -538,7 +713,7 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
     if (identity && facts.identity != *identity)
         throw FileChangedSinceLoad(name);
 
-    OpenFile held = lockForSave(target, name);
+    OpenFile held = lockForSave(target, name, notice);
     removeLeftoverTemporaries(target);
     const LastCheck check{held, identity, image.spare()};
     if (facts.links == 1 && !IsMountPoint(target)
@@ -546,13 +721,13 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
         identity = written;
         return;
     }
-    writeInPlace(loadedBytes(image), image.spare(), target, std::move(held), name, identity);
+    writeInPlace(loadedBytes(image), image.spare(), target, check, name, identity);
 }
 
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName)
 {
     std::optional<FileIdentity> unchecked;
-    WriteImage(image, fileName, unchecked);
+    WriteImage(image, fileName, unchecked, nullptr);
 }
 
 uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset)
@@ -564,10 +739,16 @@ uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset)
         fail("Cannot open", name, e);
     }
     std::optional<OpenFile> opened;
-    try {
-        opened.emplace(OpenFile::Open(fileName, OpenFile::Access::Read));
-    } catch (const std::system_error& e) {
-        fail("Cannot open", name, e);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
+    while (!opened) {
+        try {
+            opened.emplace(OpenFile::Open(fileName, OpenFile::Access::Read));
+        } catch (const std::system_error& e) {
+            // A save of ours is putting its file in place (Linux: its lease): a moment's wait.
+            if (e.code() != std::errc::resource_unavailable_try_again || std::chrono::steady_clock::now() >= deadline)
+                fail("Cannot open", name, e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockPollMilliseconds));
+        }
     }
     try {
         const FileFacts facts = opened->Facts();

@@ -51,9 +51,30 @@ public:
     explicit FileLockedBySomeoneElse(const std::string& shownName);
 };
 
-// The reason a load of a locked savegame gives, after "Cannot open NAME: ".
+// Raised by a save that finds another program with the savegame open (a game waiting for our lock
+// to write it, or one that keeps it open, under Wine perhaps): replacing the file would leave that
+// program writing into the old one, lost to the name, so nothing is written.
+class FileOpenElsewhere : public FileError {
+public:
+    explicit FileOpenElsewhere(const std::string& shownName);
+};
+
+// The reason a load of a savegame that stayed locked for the whole wait gives, after "Cannot open NAME: ".
 inline constexpr const char* LockedFileReason =
-    "another program holds the file locked, perhaps the game while it writes it; try again when it is done";
+    "another program held the file locked for 2 seconds, perhaps the game while it writes it; try again when it is done";
+
+static_assert(SaveLockWaitMilliseconds == 2000, "LockedFileReason says 2 seconds");
+
+// Told when a load or a save begins to wait for another program's lock on the savegame (at most
+// SaveLockWaitMilliseconds), and once when that wait is over, so that a window can show it waits.
+class LockWaitNotice {
+public:
+    virtual void WaitBegins() = 0;
+    virtual void WaitEnds() = 0;
+
+protected:
+    ~LockWaitNotice() = default;
+};
 
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
 // an earlier, longer file left there; they are never written to a file.
@@ -103,9 +124,10 @@ struct SaveImage {
     void SetByteAt(Offset offset, uint8_t value);
 
 private:
-    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access);
+    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
+                                  LockWaitNotice* notice);
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
-                           std::optional<FileIdentity>& identity);
+                           std::optional<FileIdentity>& identity, LockWaitNotice* notice);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
     void noteWrite(int64_t end)
     {
@@ -126,7 +148,9 @@ private:
 
 // Reads the whole file into the image and returns the identity of the file it read; the hash of its
 // bytes is the image's LoadedHash (hashInImage), which WriteImage takes when it compares. A file
-// that another program holds locked for writing is refused. The file must be a regular file and,
+// that another program holds locked for writing is waited for, SaveLockWaitMilliseconds at most
+// (`notice` is told of the wait), then refused. On Windows a name with letters the system could not
+// read (U+FFFD) is refused for writing, since a save would go to another name. The file must be a regular file and,
 // by default, writable too (it is opened for reading and writing), since a file the editor cannot
 // save back is of no use to it; a reader that never saves passes Access::Read. Anything else (a
 // FIFO, a device, a folder) is refused before a byte is read. The bytes go to the spare buffer
@@ -134,7 +158,7 @@ private:
 // FileError naming the file and the reason; a file larger than the capacity is refused before
 // anything is read.
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
-                       OpenFile::Access access = OpenFile::Access::ReadWrite);
+                       OpenFile::Access access = OpenFile::Access::ReadWrite, LockWaitNotice* notice = nullptr);
 
 // Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
 // was loaded: when a file is there that is not that one (another inode, size, modification time or
@@ -143,10 +167,14 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
 // earlier bytes were put back, the file as restored, so that the next save compares with what is there.
 //
 // Saves of one file are serialised: the save locks the file (as OpenFile::TryLock does), waiting up to
-// SaveLockWaitMilliseconds for another lock to go (then FileLockedBySomeoneElse), and compares the
-// file with `identity`, bytes included, under that lock at the last moment: after the new file is on
-// the disk, right before it takes the old one's place, or right before the write in place. Temporary
-// files an interrupted save of this file left beside it are removed under the lock.
+// SaveLockWaitMilliseconds for another lock to go (then FileLockedBySomeoneElse; `notice` is told
+// of the wait), and compares the file with `identity`, bytes included, under that lock at the last
+// moment: after the new file is on the disk, right before it takes the old one's place, or right
+// before the write in place. Right before that comparison it makes sure that no other program has
+// the file open (OpenFile::TakeSole), since such a program would write into the replaced file and
+// lose its write: FileOpenElsewhere when one has, at once when it waits for our lock, else after
+// the same wait. Temporary files an interrupted save of this file left beside it are removed under
+// the lock.
 //
 // Where owner, group, mode and extended attributes can all be carried over, a temporary file beside
 // the original is written, flushed and renamed over it, so a failure leaves the original untouched.
@@ -154,7 +182,8 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
 // new file, a file that is a mount point of its own) the file is written in place: its bytes are
 // kept aside in the spare buffer first and written back if any step fails. Throws FileError, whose
 // message then says whether the earlier bytes were put back. Symbolic links are followed.
-void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity);
+void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
+                LockWaitNotice* notice = nullptr);
 // The same without a check against the loaded file.
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName);
 

@@ -6,20 +6,20 @@
 
 #include <stdexcept>
 
-LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName)
+LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName, LockWaitNotice* notice)
 {
     if (IsProtectedFile(fileName))
         return LoadResult::Protected;
-    document.LoadedIdentity = ReadImage(document.Image, fileName);
+    document.LoadedIdentity = ReadImage(document.Image, fileName, OpenFile::Access::ReadWrite, notice);
     document.LoadedFile = fileName;
     return LoadResult::Loaded;
 }
 
-void SaveSavegame(SaveDocument& document)
+void SaveSavegame(SaveDocument& document, LockWaitNotice* notice)
 {
     if (document.LoadedFile.empty())
         throw std::logic_error("no savegame is loaded");
     StampForSave(document.Image, {document.CurTurn, document.CurYear});
     // Refused when the file is no longer the one loaded; after the save ours is the one to compare.
-    WriteImage(document.Image, document.LoadedFile, document.LoadedIdentity);
+    WriteImage(document.Image, document.LoadedFile, document.LoadedIdentity, notice);
 }

@@ -16,8 +16,8 @@ enum class LoadResult { Loaded, Protected };
 
 // Refuses a protected file (nothing changes then); otherwise reads the whole file into the image,
 // and from then on it is the file that SaveSavegame writes. Throws FileError; a failed read
-// leaves the document as it was.
-LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName);
+// leaves the document as it was. `notice` is told when the load waits for another program's lock.
+LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName, LockWaitNotice* notice = nullptr);
 
 // What a load reads from the image once it is in: the turn and the year (also as the current
 // ones a save writes), AdvBase, the civilization names, and the player and city records in one
@@ -36,4 +36,5 @@ void ReadLoadedSavegame(SaveDocument& document, Yield&& yield)
 // Stamps the image for a save (marker bit, CurTurn, CurYear) and writes it over the loaded file,
 // keeping the original on any failure. Refuses (FileError) a file that changed on disk since it
 // was loaded. Throws std::logic_error when no file is loaded, FileError when the write fails.
-void SaveSavegame(SaveDocument& document);
+// `notice` is told when the save waits for another program's lock.
+void SaveSavegame(SaveDocument& document, LockWaitNotice* notice = nullptr);

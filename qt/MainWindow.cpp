@@ -12,6 +12,7 @@
 #include "SaveDirFile.h"
 #include "SaveDocument.h"
 #include "MessageBoxAdapter.h"
+#include "WaitCursor.h"
 #include "OpenDialogAdapter.h"
 #include "SaveLayout.h"
 #include "SpinEdit.h"
@@ -52,6 +53,7 @@ void MainWindow::makeHandlers(SaveDocument& document)
     messages_ = std::make_unique<MessageBoxAdapter>(this);
     errors_ = std::make_unique<ErrorBoxAdapter>(this);
     openDialog_ = std::make_unique<OpenDialogAdapter>(this);
+    waitCursor_ = std::make_unique<WaitCursor>();
 
     MainControls controls;
     controls.lblFilesize = fileSizeLabel_.get();
@@ -82,6 +84,7 @@ void MainWindow::makeHandlers(SaveDocument& document)
     controls.messages = messages_.get();
     controls.errors = errors_.get();
     controls.OpenDialog1 = openDialog_.get();
+    controls.waitCursor = waitCursor_.get();
 
     MainEnvironment environment;
     environment.saveDirFile = DefaultSaveDirFile();

@@ -18,6 +18,7 @@ class LabelAdapter;
 class LineEditAdapter;
 class ListBox;
 class MessageBoxAdapter;
+class WaitCursor;
 class OpenDialogAdapter;
 class SpinEdit;
 class TfrmMain;
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<MessageBoxAdapter> messages_;
     std::unique_ptr<ErrorBoxAdapter> errors_;
     std::unique_ptr<OpenDialogAdapter> openDialog_;
+    std::unique_ptr<WaitCursor> waitCursor_;
     std::unique_ptr<TfrmMain> handlers_;
 };
 

@@ -382,6 +382,7 @@ MainControls Win32MainWindow::Controls()
     c.messages = &boxes_;
     c.errors = &boxes_;
     c.OpenDialog1 = &openDialog_;
+    c.waitCursor = &waitCursor_;
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "Win32ListBox.h"
 #include "Win32MessageBox.h"
 #include "Win32OpenDialog.h"
+#include "Win32WaitCursor.h"
 #include "Win32SpinEdit.h"
 #include "WindowKeyPresses.h"
 
@@ -167,4 +168,5 @@ private:
     WindowKeyPresses keyPresses_;
     Win32MessageBox boxes_;
     Win32OpenDialog openDialog_;
+    Win32WaitCursor waitCursor_;
 };

@@ -12,6 +12,7 @@ class EditControl;
 class LabelControl;
 class ListBoxControl;
 class SpinEditControl;
+class WaitCursorControl;
 
 // One toolkit's side of the shared control cases: it makes real controls of each kind in a shown
 // window of its own and reports what they did. Each toolkit's test program defines
@@ -27,6 +28,9 @@ public:
     [[nodiscard]] virtual CheckBoxControl& MakeCheckBox() = 0;
     [[nodiscard]] virtual LabelControl& MakeLabel() = 0;
     [[nodiscard]] virtual EditControl& MakeEdit() = 0;
+    [[nodiscard]] virtual WaitCursorControl& MakeWaitCursor() = 0;
+    // True when the pointer over the harness's window is the system's busy one.
+    [[nodiscard]] virtual bool ShowsBusyPointer() const = 0;
 
     // The events the handlers would run, counted since the control was made: a combo box's change,
     // a list box's click.

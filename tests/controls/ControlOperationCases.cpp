@@ -9,6 +9,7 @@
 #include "LabelControl.h"
 #include "ListBoxControl.h"
 #include "SpinEditControl.h"
+#include "WaitCursorControl.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +487,21 @@ TEST_F(ControlOperations, LabelShowsPlainTextAndSizesItselfToIt)
     EXPECT_GT(h().Width(label), shortWidth);
     label.SetCaption("File Name: ");
     EXPECT_EQ(h().Width(label), shortWidth);
+}
+
+// The busy pointer from ShowWaiting to ShowNormal, once however often either is called, and the
+// usual pointer after.
+TEST_F(ControlOperations, WaitCursorShowsTheBusyPointerUntilShowNormal)
+{
+    WaitCursorControl& cursor = h().MakeWaitCursor();
+    EXPECT_FALSE(h().ShowsBusyPointer());
+    cursor.ShowWaiting();
+    cursor.ShowWaiting();
+    EXPECT_TRUE(h().ShowsBusyPointer());
+    cursor.ShowNormal();
+    EXPECT_FALSE(h().ShowsBusyPointer());
+    cursor.ShowNormal();
+    EXPECT_FALSE(h().ShowsBusyPointer());
 }
 
 TEST_F(ControlOperations, EditTakesUtf8Text)

@@ -8,10 +8,13 @@
 #include "LineEditAdapter.h"
 #include "ListBox.h"
 #include "SpinEdit.h"
+#include "WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -85,6 +88,18 @@ public:
         labels_.push_back(std::make_unique<LabelAdapter>(label));
         labelWidgets_[labels_.back().get()] = label;
         return *labels_.back();
+    }
+
+    WaitCursorControl& MakeWaitCursor() override
+    {
+        cursors_.push_back(std::make_unique<WaitCursor>());
+        return *cursors_.back();
+    }
+
+    bool ShowsBusyPointer() const override
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
     }
 
     EditControl& MakeEdit() override
@@ -245,6 +260,7 @@ private:
     std::vector<std::unique_ptr<CheckBoxAdapter>> checkBoxes_;
     std::vector<std::unique_ptr<LabelAdapter>> labels_;
     std::vector<std::unique_ptr<LineEditAdapter>> edits_;
+    std::vector<std::unique_ptr<WaitCursor>> cursors_;
     std::map<const LabelControl*, QLabel*> labelWidgets_;
     std::map<const EditControl*, QLineEdit*> editWidgets_;
     std::map<const void*, int> events_;

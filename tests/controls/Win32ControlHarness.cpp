@@ -10,6 +10,7 @@
 #include "Win32Label.h"
 #include "Win32ListBox.h"
 #include "Win32SpinEdit.h"
+#include "Win32WaitCursor.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -114,6 +115,14 @@ public:
         labels_.back()->FitToText();
         return *labels_.back();
     }
+
+    WaitCursorControl& MakeWaitCursor() override
+    {
+        cursors_.push_back(std::make_unique<Win32WaitCursor>());
+        return *cursors_.back();
+    }
+
+    bool ShowsBusyPointer() const override { return GetCursor() == LoadCursorW(nullptr, IDC_WAIT); }
 
     EditControl& MakeEdit() override
     {
@@ -356,6 +365,7 @@ private:
     std::vector<std::unique_ptr<Win32CheckBox>> checks_;
     std::vector<std::unique_ptr<Win32Label>> labels_;
     std::vector<std::unique_ptr<Win32Edit>> edits_;
+    std::vector<std::unique_ptr<Win32WaitCursor>> cursors_;
     std::map<HWND, const void*> textOf_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::map<HWND, std::function<void(WORD)>> notified_;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -679,37 +680,158 @@ TEST_F(Transfer, DriveLetterAndBackslashPathsLoadAndSave)
     EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
 }
 
-// The game (or any program) holds the savegame open and shares it with nobody: the load and the
-// save both fail with a reason that says so, and the file keeps its bytes.
-TEST_F(Transfer, FileHeldOpenWithoutSharingIsNeitherLoadedNorWritten)
+// Another program holds the savegame open in a way that keeps ours out: the load and the save each
+// wait, then fail with a reason that says how it holds the file, and the file keeps its bytes. One
+// that shares everything but writes the file was told it "lets no other program change it".
+TEST_F(Transfer, FileHeldOpenByAnotherProgramIsNeitherLoadedNorWrittenAndTheReasonSaysHow)
+{
+    struct Hold {
+        DWORD rights;
+        DWORD sharing;
+        const char* reason;
+    };
+    const Hold holds[] = {
+        {GENERIC_READ, 0, "the file is open in another program, which lets no other program read it"},
+        {GENERIC_READ, FILE_SHARE_READ, "the file is open in another program, which lets no other program change it"},
+        {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         "another program has the file open to write it"},
+    };
+    const Bytes original = counting(3000, 6);
+    const std::string path = write("game.sav", original);
+    std::optional<FileIdentity> identity = ReadImage(*image, path);
+    image->SetByteAt(10, 0xAB);
+    const std::wstring wide = PathFromUtf8(path).wstring();
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.reason);
+        const HANDLE held = CreateFileW(wide.c_str(), hold.rights, hold.sharing, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        try {
+            WriteImage(*image, path, identity);
+            ADD_FAILURE() << "wrote a file that another program holds";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": " + hold.reason, 0), 0u) << e.what();
+        }
+        try {
+            SaveImage other;
+            ReadImage(other, path);
+            ADD_FAILURE() << "loaded a file that another program holds";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot open " + path + ": " + hold.reason, 0), 0u) << e.what();
+        }
+        CloseHandle(held);
+        EXPECT_EQ(fileBytes(path), original);
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+    WriteImage(*image, path, identity);  // once it is let go, the save goes through
+    EXPECT_EQ(fileBytes(path)[10], 0xAB);
+}
+
+// A second edit that starts while a first one is saving (whose handle shares no writing) waits for
+// it: its load, and its save, go through once the first has let go. Before, the load failed at once
+// with the message of a program that keeps the file to itself.
+TEST_F(Transfer, LoadAndSaveWaitForAnotherSaveThatIsWriting)
 {
     const Bytes original = counting(3000, 6);
     const std::string path = write("game.sav", original);
     std::optional<FileIdentity> identity = ReadImage(*image, path);
     image->SetByteAt(10, 0xAB);
-
     const std::wstring wide = PathFromUtf8(path).wstring();
-    const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::string reason = "the file is open in another program";
-    try {
-        WriteImage(*image, path, identity);
-        ADD_FAILURE() << "wrote a file that another program holds";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": " + reason, 0), 0u) << e.what();
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "load" : "save");
+        const HANDLE saving = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(saving, INVALID_HANDLE_VALUE);
+        struct Done {
+            std::thread thread;
+            ~Done() { thread.join(); }
+        } done{std::thread([saving] {
+            Sleep(SaveLockWaitMilliseconds / 4);
+            CloseHandle(saving);
+        })};
+        if (load) {
+            SaveImage other;
+            ReadImage(other, path);
+            EXPECT_EQ(other.ByteAt(10), original[10]);
+        } else {
+            WriteImage(*image, path, identity);
+        }
     }
-    try {
-        ReadImage(*image, path);
-        ADD_FAILURE() << "loaded a file that another program holds";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open " + path + ": " + reason, 0), 0u) << e.what();
-    }
-    CloseHandle(held);
-
-    EXPECT_EQ(fileBytes(path), original);
-    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
-    WriteImage(*image, path, identity);  // once it is let go, the save goes through
     EXPECT_EQ(fileBytes(path)[10], 0xAB);
+}
+
+// What tests/win32/beside-linux.sh prepares on the Linux side, as Windows paths: a folder on a
+// small tmpfs, and a folder with a file whose Linux name is no valid UTF-8.
+std::optional<std::filesystem::path> preparedFolder(const wchar_t* variable)
+{
+    const wchar_t* value = _wgetenv(variable);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+// A save that fails on a full disk removes its temporary file: it is closed before it is deleted,
+// which Windows refuses while a handle without delete sharing is open. Before, ".game.sav.saving-…"
+// stayed beside the savegame.
+TEST(LinuxBeside, FailedSaveOnAFullDiskLeavesNothingBehind)
+{
+    const auto folder = preparedFolder(L"QUORVANE_SMALL_DISK");
+    if (!folder)
+        GTEST_SKIP() << "run by tests/win32/beside-linux.sh, which mounts the small disk";
+    const std::filesystem::path game = *folder / L"game.sav";
+    const std::filesystem::path filler = *folder / L"filler";
+    std::filesystem::remove(game);
+    std::filesystem::remove(filler);
+    Bytes original(64 * 1024);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<uint8_t>(i * 13 + 1);
+    WriteFileBytes(game, original);
+    auto image = std::make_unique<SaveImage>();
+    std::optional<FileIdentity> identity = ReadImage(*image, game);
+    image->SetByteAt(10, 0xAB);
+    {
+        // What is left of the disk, less than a second copy of the savegame needs.
+        std::FILE* out = _wfopen(filler.c_str(), L"wb");
+        ASSERT_NE(out, nullptr);
+        const Bytes piece(4096, 0x55);
+        while (std::fwrite(piece.data(), 1, piece.size(), out) == piece.size() && std::fflush(out) == 0) {
+        }
+        std::fclose(out);
+    }
+    EXPECT_THROW(WriteImage(*image, game, identity), FileError);
+    EXPECT_EQ(ReadFileBytes(game), original);
+    EXPECT_EQ(EntriesIn(*folder), (std::vector<std::string>{"filler", "game.sav"}));
+    std::filesystem::remove(filler);
+    WriteImage(*image, game, identity);  // with room again, the save goes through
+    EXPECT_EQ(ReadFileBytes(game)[10], 0xAB);
+}
+
+// A Linux name that is no valid UTF-8 reaches the program with U+FFFD in it: it reads the file, but
+// a file made under that name would be another file. The load for an edit is refused with a
+// message that says so, and a save under it too; a read-only report still reads it. Before, an edit
+// wrote the savegame back under the replaced name and the game's own name was gone.
+TEST(LinuxBeside, NameWithLettersTheSystemCouldNotReadIsNotWrittenBack)
+{
+    const auto folder = preparedFolder(L"QUORVANE_ODD_NAMES");
+    if (!folder)
+        GTEST_SKIP() << "run by tests/win32/beside-linux.sh, which makes the oddly named file";
+    const std::vector<std::string> before = EntriesIn(*folder);
+    ASSERT_EQ(before.size(), 1u);
+    const std::filesystem::path odd = *folder / PathFromUtf8(before[0]);
+    ASSERT_NE(odd.native().find(L'\xFFFD'), std::wstring::npos) << before[0];
+    const Bytes original = ReadFileBytes(odd);
+    auto image = std::make_unique<SaveImage>();
+    try {
+        ReadImage(*image, odd);
+        ADD_FAILURE() << "loaded for an edit under a name that cannot be read";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("the file's name cannot be read"), std::string::npos) << e.what();
+    }
+    ReadImage(*image, odd, OpenFile::Access::Read);
+    EXPECT_EQ(image->SaveSize, int32_t(original.size()));
+    EXPECT_THROW(WriteImage(*image, odd), FileError);
+    EXPECT_EQ(EntriesIn(*folder), before);
+    EXPECT_EQ(ReadFileBytes(odd), original);
 }
 
 // The read-only attribute, set after the load: the save is refused and the file keeps its bytes

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "FailingCalls.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,16 +22,25 @@ struct Armed {
     int failed = 0;
 };
 
-Armed& armed()
+// One per kind of call, so that a test can make a lease and a swap both fail; the one armed last
+// is the one FailedCalls counts.
+std::array<Armed, 4> calls;
+FailingCall last = FailingCall::Flush;
+
+Armed& armed(FailingCall call = last)
 {
-    static Armed state;
-    return state;
+    return calls[static_cast<size_t>(call)];
 }
 
 template <typename Function>
 Function real(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool pathInFolder(const std::string& path, const std::string& folder)
+{
+    return path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
 bool inFolder(int fd, const std::string& folder)
@@ -39,15 +51,14 @@ bool inFolder(int fd, const std::string& folder)
     const ssize_t n = readlink(link, target, sizeof target - 1);
     if (n <= 0)
         return false;
-    const std::string path(target, static_cast<size_t>(n));
-    return path.compare(0, folder.size() + 1, folder + "/") == 0;
+    return pathInFolder(std::string(target, static_cast<size_t>(n)), folder);
 }
 
-// True when this call on `fd` is to fail; counts it.
-bool failsNow(FailingCall call, int fd)
+// True when this call, on `fd` or on the file at `path`, is to fail; counts it.
+bool failsNow(FailingCall call, int fd, const char* path = nullptr)
 {
-    Armed& a = armed();
-    if (!a.on || a.call != call || a.left <= 0 || !inFolder(fd, a.folder))
+    Armed& a = armed(call);
+    if (!a.on || a.left <= 0 || !(path ? pathInFolder(path, a.folder) : inFolder(fd, a.folder)))
         return false;
     --a.left;
     ++a.failed;
@@ -65,6 +76,12 @@ Pending& pending()
     return state;
 }
 
+Pending& pendingExchange()
+{
+    static Pending state;
+    return state;
+}
+
 int flushFailing(const char* name, int fd)
 {
     using Flush = int (*)(int);
@@ -75,7 +92,7 @@ int flushFailing(const char* name, int fd)
         action();
     }
     if (failsNow(FailingCall::Flush, fd)) {
-        errno = armed().error;
+        errno = armed(FailingCall::Flush).error;
         return -1;
     }
     return next(fd);
@@ -85,7 +102,8 @@ int flushFailing(const char* name, int fd)
 
 void FailNextCalls(FailingCall call, const std::string& folder, int times, int error)
 {
-    armed() = {true, call, folder, times, error, 0};
+    armed(call) = {true, call, folder, times, error, 0};
+    last = call;
 }
 
 void BeforeNextFlush(const std::string& folder, std::function<void()> action)
@@ -93,9 +111,15 @@ void BeforeNextFlush(const std::string& folder, std::function<void()> action)
     pending() = {folder, std::move(action)};
 }
 
+void BeforeNextExchange(const std::string& folder, std::function<void()> action)
+{
+    pendingExchange() = {folder, std::move(action)};
+}
+
 void StopFailingCalls()
 {
-    armed().on = false;
+    for (Armed& a : calls)
+        a.on = false;
 }
 
 int FailedCalls()
@@ -117,11 +141,47 @@ extern "C" int close(int fd)
 {
     using Close = int (*)(int);
     static const Close next = real<Close>("close");
-    const bool fail = failsNow(FailingCall::Close, fd);
+    // Only a file that was written has a lost write to report when it is closed.
+    const int status = fcntl(fd, F_GETFL);
+    const bool fail = status >= 0 && (status & O_ACCMODE) != O_RDONLY && failsNow(FailingCall::Close, fd);
     const int result = next(fd);
     if (fail) {
-        errno = armed().error;
+        errno = armed(FailingCall::Close).error;
         return -1;
     }
     return result;
+}
+
+extern "C" int fcntl(int fd, int command, ...)
+{
+    using Fcntl = int (*)(int, int, ...);
+    static const Fcntl next = real<Fcntl>("fcntl");
+    va_list rest;
+    va_start(rest, command);
+    // Every command takes one word or none; a pointer or an int travels the same way.
+    const long argument = va_arg(rest, long);
+    va_end(rest);
+    if (command == F_SETLEASE && argument == F_WRLCK && failsNow(FailingCall::Lease, fd)) {
+        errno = armed(FailingCall::Lease).error;
+        return -1;
+    }
+    return next(fd, command, argument);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned);
+    static const Rename next = real<Rename>("renameat2");
+    if (flags & RENAME_EXCHANGE) {
+        if (Pending& p = pendingExchange(); p.action && pathInFolder(from, p.folder)) {
+            const std::function<void()> action = std::move(p.action);
+            p.action = nullptr;
+            action();
+        }
+        if (failsNow(FailingCall::Exchange, -1, from)) {
+            errno = armed(FailingCall::Exchange).error;
+            return -1;
+        }
+    }
+    return next(fromFolder, from, toFolder, to, flags);
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -194,16 +196,37 @@ TEST_P(LockedByAnotherProgram, LoadRefusesAndSaveWaitsThenRefuses)
     EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
 }
 
-// A lock let go within the wait: the save goes through once it is gone.
-TEST_P(LockedByAnotherProgram, SaveGoesThroughOnceTheLockIsGone)
+// Counts what a window would be told of a wait.
+struct WaitCounter : LockWaitNotice {
+    int begun = 0;
+    int ended = 0;
+    void WaitBegins() override { ++begun; }
+    void WaitEnds() override { ++ended; }
+};
+
+// A lock let go within the wait: the load and the save each go through once it is gone, and each
+// said once that it waited. Before, the load was refused at once.
+TEST_P(LockedByAnotherProgram, LoadAndSaveGoThroughOnceTheLockIsGone)
 {
-    LockHolder holder(game, GetParam());
-    std::thread letGo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockWaitMilliseconds / 4));
-        holder.Release();
-    });
-    WriteImage(*image, game, identity);
-    letGo.join();
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "load" : "save");
+        LockHolder holder(game, GetParam());
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(SaveLockWaitMilliseconds / 4));
+            holder.Release();
+        });
+        WaitCounter told;
+        if (load) {
+            SaveImage other;
+            ReadImage(other, game, OpenFile::Access::ReadWrite, &told);
+            EXPECT_EQ(other.ByteAt(10), original[10]);
+        } else {
+            WriteImage(*image, game, identity, &told);
+        }
+        letGo.join();
+        EXPECT_EQ(told.begun, 1);
+        EXPECT_EQ(told.ended, 1);
+    }
     EXPECT_EQ(readBytes(game), edited());
 }
 
@@ -211,6 +234,147 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LockedByAnotherProgram,
                          testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
                                          LockHolder::Kind::Posix),
                          [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
+
+// The ways a save can make sure no other program has the file open, by what the file system allows.
+struct SoleOpenWay {
+    const char* name;
+    bool lease;     // a write lease can be taken
+    bool exchange;  // two names can be swapped
+};
+
+class AnotherProgramHasItOpen : public SaveUnderLock, public testing::WithParamInterface<SoleOpenWay> {
+protected:
+    void SetUp() override
+    {
+        SaveUnderLock::SetUp();
+        if (!GetParam().lease)
+            FailNextCalls(FailingCall::Lease, dir.path().string(), 1000, EINVAL);
+        if (!GetParam().exchange)
+            FailNextCalls(FailingCall::Exchange, dir.path().string(), 1000, EINVAL);
+    }
+};
+
+// A game that keeps the savegame open (as one under Wine does, whose sharing modes a Linux program
+// cannot see) and writes it later: the save waits, then refuses, and the game's write lands in the
+// file at the name. Once the game has closed it, the same save goes through. Before, the save
+// replaced the file and the game's write went into the old one.
+TEST_P(AnotherProgramHasItOpen, SaveRefusesAndTheGamesWriteLands)
+{
+    OpenHolder holder(game);
+    try {
+        WriteImage(*image, game, identity);
+        ADD_FAILURE() << "saved over a file another program has open";
+    } catch (const FileOpenElsewhere& e) {
+        EXPECT_NE(std::string(e.what()).find("another program has the file open"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(holder.WriteAndClose());
+    EXPECT_TRUE(HoldsTheGamesWrite(game));
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+
+    identity = ReadImage(*image, game);
+    image->SetByteAt(10, 0xAB);
+    WriteImage(*image, game, identity);
+    EXPECT_EQ(readBytes(game)[10], 0xAB);
+    EXPECT_TRUE(HoldsTheGamesWrite(game));
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(ByFileSystem, AnotherProgramHasItOpen,
+                         testing::Values(SoleOpenWay{"LeaseAndSwap", true, true},
+                                         SoleOpenWay{"LeaseAndRename", true, false},
+                                         SoleOpenWay{"ProcessesLookedThroughAndSwap", false, true},
+                                         SoleOpenWay{"ProcessesLookedThroughAndRename", false, false}),
+                         [](const testing::TestParamInfo<SoleOpenWay>& info) { return std::string(info.param.name); });
+
+// True once the kernel says that an open of `file` is breaking a lease on it.
+bool leaseBreaking(const std::filesystem::path& file)
+{
+    struct stat st{};
+    if (stat(file.c_str(), &st) != 0)
+        return false;
+    char inode[64];
+    std::snprintf(inode, sizeof inode, ":%llu ", static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("BREAKING") != std::string::npos && (line + " ").find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A child that opens the savegame at the moment the save swaps its file in (it waits in the kernel
+// for the save's lease), then writes it, or reads it whole. Its exit status says whether what it
+// did went well: for a reader, that it read the file as loaded.
+pid_t openDuringTheSwap(const std::filesystem::path& file, bool writes, const Bytes& loaded)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(file.c_str(), writes ? O_RDWR : O_RDONLY);
+        if (fd < 0)
+            _exit(2);
+        bool ok = false;
+        if (writes) {
+            ok = pwrite(fd, WaitingGame::WrittenBytes, 10, WaitingGame::WrittenAt) == 10 && fsync(fd) == 0;
+        } else {
+            Bytes seen(loaded.size() + 1);
+            ok = pread(fd, seen.data(), seen.size(), 0) == ssize_t(loaded.size())
+                && std::equal(loaded.begin(), loaded.end(), seen.begin());
+        }
+        _exit(close(fd) == 0 && ok ? 0 : 3);
+    }
+    for (int tries = 0; tries < 500 && !leaseBreaking(file); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return child;
+}
+
+bool childSucceeded(pid_t child)
+{
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A program opens the savegame to write it just as the save swaps its file in: the swap is undone,
+// so that program's open reaches the old file at its name and its write lands there, and the save
+// is refused. One that opens it only to read it reads the old bytes whole, and the save goes through.
+TEST_F(SaveUnderLock, AnOpenDuringTheSwapIsSentToTheOldFileAtItsName)
+{
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "a writer" : "a reader");
+        writeBytes(game, original);
+        identity = ReadImage(*image, game);
+        image->SetByteAt(10, 0xAB);
+        pid_t opener = -1;
+        BeforeNextExchange(dir.path().string(), [&] { opener = openDuringTheSwap(game, writes, original); });
+        if (writes) {
+            EXPECT_THROW(WriteImage(*image, game, identity), FileOpenElsewhere);
+            EXPECT_TRUE(childSucceeded(opener));
+            Bytes expected = original;
+            std::copy_n(WaitingGame::WrittenBytes, 10, expected.begin() + WaitingGame::WrittenAt);
+            EXPECT_EQ(readBytes(game), expected);
+        } else {
+            WriteImage(*image, game, identity);
+            EXPECT_TRUE(childSucceeded(opener));
+            EXPECT_EQ(readBytes(game), edited());
+        }
+        EXPECT_NE(opener, -1) << "the save swapped no names";
+        EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+    }
+}
+
+// The game saves as careful programs do, a new file renamed over the old one, just before our swap:
+// the swap brings out a file that is not the one locked, so it is undone and the game's file stays.
+TEST_F(SaveUnderLock, AGameRenamingItsSaveInJustBeforeTheSwapKeepsIt)
+{
+    bool renamed = false;
+    BeforeNextExchange(dir.path().string(), [&] {
+        writeBytes(dir.filePath("game.new"), newer);
+        std::filesystem::rename(dir.filePath("game.new"), game);
+        renamed = true;
+    });
+    EXPECT_THROW(WriteImage(*image, game, identity), FileChangedSinceLoad);
+    EXPECT_TRUE(renamed) << "the save swapped no names";
+    EXPECT_EQ(readBytes(game), newer);
+    EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"game.sav"});
+}
 
 // A save killed half-way left its temporary copy: the next save of that savegame removes it, and
 // only what matches its name exactly.

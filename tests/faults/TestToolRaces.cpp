@@ -156,7 +156,8 @@ TEST(ToolRaces, TwoEditsAtOnceNeverLoseOne)
             EXPECT_TRUE(exitedWith(status, 2)) << status;
             const std::string text = tool->errors();
             EXPECT_TRUE(text.find("has changed since it was loaded") != std::string::npos
-                        || text.find(LockedFileReason) != std::string::npos)
+                        || text.find(LockedFileReason) != std::string::npos
+                        || text.find("has the file open to write it") != std::string::npos)
                 << text;
         }
         EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"first.err", "game.sav", "second.err"}));
@@ -179,6 +180,86 @@ TEST(ToolRaces, GameWritingWhileTheSaveFlushesWins)
     EXPECT_NE(tool.errors().find("has changed since it was loaded"), std::string::npos) << tool.errors();
     EXPECT_EQ(readText(game), newer);
     EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
+}
+
+const char* const OpenElsewhere = "another program has the file open to write it";
+
+// What the game and the tool said, against what the file holds: a write that either reports as
+// done is in the file at the name, and a refusal says why.
+void expectNothingLost(const std::filesystem::path& game, bool gameSaved, int toolStatus, const std::string& errors)
+{
+    if (gameSaved) {
+        EXPECT_TRUE(HoldsTheGamesWrite(game)) << "the game's write was lost";
+    }
+    if (exitedWith(toolStatus, 0)) {
+        EXPECT_EQ(cultureOf(game, FirstCity), 111) << "the tool's edit was lost";
+    } else {
+        EXPECT_TRUE(exitedWith(toolStatus, 2)) << toolStatus;
+        EXPECT_TRUE(errors.find(OpenElsewhere) != std::string::npos
+                    || errors.find("has changed since it was loaded") != std::string::npos)
+            << errors;
+    }
+}
+
+// A game that opens its savegame, waits for its lock and writes in place, started with the tool's
+// edit at natural timing. Before, in about one try of ten the game waited for the tool's lock and
+// then wrote into the file the tool's rename had just replaced: lost, while both said they saved.
+TEST(ToolRaces, AGameThatWaitsForTheSavesLockNeverLosesItsWrite)
+{
+    constexpr int Tries = 100;
+    int refused = 0;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        ScratchDir dir;
+        const std::filesystem::path game = writeGame(dir.path());
+        const auto lock = attempt % 2 == 0 ? WaitingGame::Lock::Flock : WaitingGame::Lock::Lockf;
+        RunningTool tool({"set-city", game.string(), "0", "culture=111"}, dir.filePath("tool.err"));
+        // Spread over the tool's run, which takes about 8 ms from its start here.
+        WaitingGame writer(game, lock, attempt / 2 % 50 * 200);
+        const int status = tool.finish();
+        const bool gameSaved = writer.ReportsSuccess();
+        SCOPED_TRACE("try " + std::to_string(attempt) + ": " + tool.errors());
+        EXPECT_TRUE(gameSaved);
+        expectNothingLost(game, gameSaved, status, tool.errors());
+        refused += exitedWith(status, 0) ? 0 : 1;
+        EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
+    }
+    std::cout << refused << " of " << Tries << " saves refused\n";
+}
+
+// The game opens the savegame and waits for its lock while the tool's save is flushing: the tool
+// refuses at once, and the game's write lands in the file. Before, the game wrote into the replaced
+// file every time.
+TEST(ToolRaces, AGameWaitingWhileTheSaveFlushesKeepsItsWrite)
+{
+    for (const auto lock : {WaitingGame::Lock::Flock, WaitingGame::Lock::Lockf}) {
+        ScratchDir dir;
+        const std::filesystem::path game = writeGame(dir.path());
+        RunningTool tool({"set-city", game.string(), "0", "culture=111"}, dir.filePath("tool.err"), true, dir.path());
+        ASSERT_TRUE(waitForTemporary(dir.path()));
+        WaitingGame writer(game, lock);
+        const int status = tool.finish();
+        EXPECT_TRUE(writer.ReportsSuccess());
+        EXPECT_TRUE(exitedWith(status, 2)) << status;
+        EXPECT_NE(tool.errors().find(OpenElsewhere), std::string::npos) << tool.errors();
+        EXPECT_TRUE(HoldsTheGamesWrite(game));
+        EXPECT_EQ(cultureOf(game, FirstCity), 7);
+        EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
+    }
+}
+
+// A second edit started while the first one is saving waits for it and then edits what the first
+// one wrote: both edits stay. Before, the second was refused at once for the first one's lock.
+TEST(ToolRaces, AnEditRightAfterAnotherWaitsForItAndBothStay)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = writeGame(dir.path());
+    RunningTool first({"set-city", game.string(), "0", "culture=111"}, dir.filePath("first.err"), true, dir.path());
+    ASSERT_TRUE(waitForTemporary(dir.path()));
+    RunningTool second({"set-city", game.string(), "1", "culture=222"}, dir.filePath("second.err"));
+    EXPECT_TRUE(exitedWith(first.finish(), 0)) << first.errors();
+    EXPECT_TRUE(exitedWith(second.finish(), 0)) << second.errors();
+    EXPECT_EQ(cultureOf(game, FirstCity), 111);
+    EXPECT_EQ(cultureOf(game, SecondCity), 222);
 }
 
 class LockedSavegame : public testing::TestWithParam<LockHolder::Kind> {};
