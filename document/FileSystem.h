@@ -53,7 +53,8 @@ struct FileFacts {
     uint32_t attributes = 0;  // read-only, hidden, system, archive, ... (Windows)
 };
 
-// Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there.
+// Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there
+// (also when a part of its folder is a file).
 FileFacts StatFile(const std::filesystem::path& name);
 
 // True when `name` is the root of a mount of its own (a file bound onto another), which no rename

@@ -228,7 +228,8 @@ FileFacts StatFile(const std::filesystem::path& name)
 {
     struct stat st{};
     if (stat(name.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+        // A part of the path that is a file: nothing is there, as Windows says too.
+        if (errno == ENOENT || errno == ENOTDIR)
             return {};
         failWithErrno();
     }
