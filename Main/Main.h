@@ -4,6 +4,7 @@
 #include "CityFigures.h"
 #include "MainControls.h"
 #include "SaveImage.h"
+#include "SaveHistory.h"
 
 #include <array>
 #include <cstdint>
@@ -79,4 +80,6 @@ private:
     MainControls c_;
     MainEnvironment env_;
     CursorDuringWait waitShown_;
+    // Where each save keeps the bytes it replaces; the window shows nothing of it.
+    SaveHistory history_ = SaveHistory::ForUser();
 };

@@ -10,6 +10,7 @@
 class CheckBoxControl;
 class ComboBoxControl;
 class EditControl;
+class ErrorBoxControl;
 class LabelControl;
 class ListBoxControl;
 class MessageBoxControl;
@@ -47,6 +48,8 @@ struct MainControls {
     SpinEditControl* seCommTotal = nullptr;
 
     MessageBoxControl* messages = nullptr;
+    // For a failure that a handler reports and then goes on past; the others end the handler.
+    ErrorBoxControl* errors = nullptr;
     OpenDialogControl* OpenDialog1 = nullptr;
     WaitCursorControl* waitCursor = nullptr;  // none: a wait shows nothing
 };
@@ -54,6 +57,6 @@ struct MainControls {
 // Where the window keeps its one file and where the open dialog starts while no folder is
 // remembered, as the system names them.
 struct MainEnvironment {
-    std::filesystem::path saveDirFile;  // the remembered-folder file
+    std::filesystem::path saveDirFile;  // the remembered-folder file; empty where none can be kept
     std::string homeFolder;             // UTF-8
 };

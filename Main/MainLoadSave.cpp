@@ -5,6 +5,7 @@
 #include "Calendar.h"
 #include "ComboBoxControl.h"
 #include "EditControl.h"
+#include "ErrorBoxControl.h"
 #include "LabelControl.h"
 #include "ListBoxControl.h"
 #include "MessageBoxControl.h"
@@ -26,7 +27,7 @@ void TfrmMain::btnLoadClick()
     const std::filesystem::path& iniFile = SaveDirFile();
 
     // The remembered folder, if a savegame was ever chosen
-    const bool remembered = SaveDirFileExists(iniFile);
+    const bool remembered = !iniFile.empty() && SaveDirFileExists(iniFile);
     if (remembered)
         d.SaveDir = ReadSaveDirFile(iniFile);
 
@@ -39,10 +40,15 @@ void TfrmMain::btnLoadClick()
     const std::string fileName = dialog.FileName();
     StageTrace::Mark("load: dialog done");
 
-    // The first savegame chosen names the folder for good
+    // The first savegame chosen names the folder for good. Where the system names no folder for the
+    // user's settings, the load goes on after saying why the folder is not kept: there is no place
+    // the user could mend, and every load would fail.
     if (!remembered) {
         d.SaveDir = FolderOfFile(fileName);
-        WriteSaveDirFile(iniFile, d.SaveDir);
+        if (iniFile.empty())
+            c_.errors->ShowError(UnkeptSaveDirMessage(d.SaveDir));
+        else
+            WriteSaveDirFile(iniFile, d.SaveDir);
     }
 
     // A protected file is refused before a byte of it reaches the image; a loaded one is from
@@ -112,5 +118,7 @@ void TfrmMain::btnSaveClick()
         c_.messages->ShowMessage("No savegame is loaded, so nothing was saved");
         return;
     }
-    SaveSavegame(d, &waitShown_);
+    // A history that cannot be kept never stops the save, and the window adds no word about it.
+    KeptVersion kept;
+    SaveSavegame(d, &waitShown_, history_.KeeperFor(d.LoadedFile, kept));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Starts the editor: the application, the one main window, the event loop.
 #include "AfterPaint.h"
+#include "ConfigurationFolder.h"
 #include "FileSystem.h"
 #include "FirstPaintTrace.h"
 #include "LayoutScaling.h"
@@ -22,6 +23,7 @@ int main(int /*argc*/, char* argv[])
     RemoveTemporaryOnSignals();
 
     UseLayoutScaling();
+    ShareConfigurationFolder(UserConfigurationFolder());
     // The editor reads no command line, and the toolkit's own options (-style, -reverse, ...) must
     // have no effect either: the application sees the program's name alone.
     int qtArgc = 1;

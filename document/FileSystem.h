@@ -53,7 +53,8 @@ struct FileFacts {
     uint32_t attributes = 0;  // read-only, hidden, system, archive, ... (Windows)
 };
 
-// Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there.
+// Facts of the file a name leads to, symbolic links followed; kind Missing when nothing is there
+// (also when a part of its folder is a file).
 FileFacts StatFile(const std::filesystem::path& name);
 
 // True when `name` is the root of a mount of its own (a file bound onto another), which no rename
@@ -172,13 +173,21 @@ void IgnoreFileSizeSignal();
 // folder's .config; on Windows %APPDATA%. Empty when the environment names no home at all.
 [[nodiscard]] std::filesystem::path UserConfigurationFolder();
 
+// The folder for the user's data files: on POSIX $XDG_DATA_HOME when it is an absolute path, else
+// the home folder's .local/share (the home from $HOME when absolute, else from the user's account);
+// on Windows %LOCALAPPDATA%. Empty when the environment names no home at all.
+[[nodiscard]] std::filesystem::path UserDataFolder();
+
 // The number of this process, to keep names of temporary files of two processes apart.
 [[nodiscard]] uint64_t CurrentProcessId();
 
 // While a save has its temporary file, SIGTERM, SIGINT and SIGHUP (on Windows the console's Ctrl+C
 // and Ctrl+Break) remove it before they end the process as they would have. The name is copied
 // into a buffer made in advance, since the handler may call nothing that allocates. False when the
-// name is too long for the buffer (the file is then left on such a signal).
+// name is too long for the buffer (the file is then left on such a signal). The save's temporary
+// beside the savegame and the one of the version it keeps of the old bytes exist at the same time,
+// so each has its own buffer.
+enum class TemporaryRole { Save, History };
 void RemoveTemporaryOnSignals();
-bool NoteTemporaryFile(const std::filesystem::path& name) noexcept;
-void ForgetTemporaryFile() noexcept;
+bool NoteTemporaryFile(const std::filesystem::path& name, TemporaryRole role = TemporaryRole::Save) noexcept;
+void ForgetTemporaryFile(TemporaryRole role = TemporaryRole::Save) noexcept;

@@ -204,16 +204,18 @@ extern "C" void leaveMappedRead(int signal, siginfo_t* info, void* context)
     }
 }
 
-// The temporary file a signal removes: its name, ready before the signal comes.
-std::array<char, PATH_MAX> temporaryName{};
-std::atomic<bool> temporaryNoted{false};
+// The temporary files a signal removes, one of each role: their names, ready before the signal comes.
+constexpr size_t TemporaryRoles = 2;
+std::array<std::array<char, PATH_MAX>, TemporaryRoles> temporaryName{};
+std::array<std::atomic<bool>, TemporaryRoles> temporaryNoted{};
 constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void removeTemporaryAndEnd(int signal)
 {
     const int savedErrno = errno;
-    if (temporaryNoted.exchange(false))
-        unlink(temporaryName.data());
+    for (size_t role = 0; role < TemporaryRoles; ++role)
+        if (temporaryNoted[role].exchange(false))
+            unlink(temporaryName[role].data());
     // The default action ends the process as the signal would have, with its status.
     std::signal(signal, SIG_DFL);
     raise(signal);
@@ -226,7 +228,8 @@ FileFacts StatFile(const std::filesystem::path& name)
 {
     struct stat st{};
     if (stat(name.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+        // A part of the path that is a file: nothing is there, as Windows says too.
+        if (errno == ENOENT || errno == ENOTDIR)
             return {};
         failWithErrno();
     }
@@ -564,13 +567,18 @@ void IgnoreFileSizeSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::filesystem::path UserConfigurationFolder()
+namespace {
+
+std::filesystem::path absoluteOrEmpty(const char* value)
 {
-    const auto absoluteOrEmpty = [](const char* value) {
-        const std::filesystem::path folder = value ? value : "";
-        return folder.is_absolute() ? folder : std::filesystem::path();
-    };
-    if (std::filesystem::path folder = absoluteOrEmpty(std::getenv("XDG_CONFIG_HOME")); !folder.empty())
+    const std::filesystem::path folder = value ? value : "";
+    return folder.is_absolute() ? folder : std::filesystem::path();
+}
+
+// The XDG base folder named by `variable`, else `inHome` under the home folder.
+std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& inHome)
+{
+    if (std::filesystem::path folder = absoluteOrEmpty(std::getenv(variable)); !folder.empty())
         return folder;
     std::filesystem::path home = absoluteOrEmpty(std::getenv("HOME"));
     if (home.empty()) {
@@ -578,7 +586,19 @@ std::filesystem::path UserConfigurationFolder()
         const struct passwd* account = getpwuid(getuid());
         home = absoluteOrEmpty(account ? account->pw_dir : nullptr);
     }
-    return home.empty() ? home : home / ".config";
+    return home.empty() ? home : home / inHome;
+}
+
+} // namespace
+
+std::filesystem::path UserConfigurationFolder()
+{
+    return baseFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserDataFolder()
+{
+    return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
 }
 
 uint64_t CurrentProcessId()
@@ -602,18 +622,19 @@ void RemoveTemporaryOnSignals()
     }
 }
 
-bool NoteTemporaryFile(const std::filesystem::path& name) noexcept
+bool NoteTemporaryFile(const std::filesystem::path& name, TemporaryRole role) noexcept
 {
-    temporaryNoted = false;
+    const auto slot = static_cast<size_t>(role);
+    temporaryNoted[slot] = false;
     const std::string& text = name.native();
-    if (text.size() >= temporaryName.size())
+    if (text.size() >= temporaryName[slot].size())
         return false;
-    std::memcpy(temporaryName.data(), text.c_str(), text.size() + 1);
-    temporaryNoted = true;
+    std::memcpy(temporaryName[slot].data(), text.c_str(), text.size() + 1);
+    temporaryNoted[slot] = true;
     return true;
 }
 
-void ForgetTemporaryFile() noexcept
+void ForgetTemporaryFile(TemporaryRole role) noexcept
 {
-    temporaryNoted = false;
+    temporaryNoted[static_cast<size_t>(role)] = false;
 }

@@ -230,14 +230,17 @@ OVERLAPPED at(int64_t offset)
     return position;
 }
 
-// The temporary file that Ctrl+C or Ctrl+Break in the console removes: its name, ready before.
-std::array<wchar_t, 32768> temporaryName{};
-std::atomic<bool> temporaryNoted{false};
+// The temporary files that Ctrl+C or Ctrl+Break in the console removes, one of each role: their
+// names, ready before.
+constexpr size_t TemporaryRoles = 2;
+std::array<std::array<wchar_t, 32768>, TemporaryRoles> temporaryName{};
+std::array<std::atomic<bool>, TemporaryRoles> temporaryNoted{};
 
 extern "C" void removeTemporaryAndEnd(int signal)
 {
-    if (temporaryNoted.exchange(false))
-        DeleteFileW(temporaryName.data());
+    for (size_t role = 0; role < TemporaryRoles; ++role)
+        if (temporaryNoted[role].exchange(false))
+            DeleteFileW(temporaryName[role].data());
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -509,16 +512,31 @@ void IgnoreFileSizeSignal()
 {
 }
 
-std::filesystem::path UserConfigurationFolder()
+namespace {
+
+// The folder named by `variable`, else `inProfile` under the user's profile folder.
+std::filesystem::path profileFolder(const wchar_t* variable, const wchar_t* inProfile)
 {
     const auto absoluteOrEmpty = [](const wchar_t* value) {
         const std::filesystem::path folder = value ? value : L"";
         return folder.is_absolute() ? folder : std::filesystem::path();
     };
-    if (std::filesystem::path folder = absoluteOrEmpty(_wgetenv(L"APPDATA")); !folder.empty())
+    if (std::filesystem::path folder = absoluteOrEmpty(_wgetenv(variable)); !folder.empty())
         return folder;
     const std::filesystem::path profile = absoluteOrEmpty(_wgetenv(L"USERPROFILE"));
-    return profile.empty() ? profile : profile / L"AppData" / L"Roaming";
+    return profile.empty() ? profile : profile / L"AppData" / inProfile;
+}
+
+} // namespace
+
+std::filesystem::path UserConfigurationFolder()
+{
+    return profileFolder(L"APPDATA", L"Roaming");
+}
+
+std::filesystem::path UserDataFolder()
+{
+    return profileFolder(L"LOCALAPPDATA", L"Local");
 }
 
 uint64_t CurrentProcessId()
@@ -532,23 +550,24 @@ void RemoveTemporaryOnSignals()
         std::signal(signal, removeTemporaryAndEnd);
 }
 
-bool NoteTemporaryFile(const std::filesystem::path& name) noexcept
+bool NoteTemporaryFile(const std::filesystem::path& name, TemporaryRole role) noexcept
 {
-    temporaryNoted = false;
+    const auto slot = static_cast<size_t>(role);
+    temporaryNoted[slot] = false;
     std::wstring text;
     try {
         text = SystemFileName(name).native();
     } catch (...) {
         return false;
     }
-    if (text.size() >= temporaryName.size())
+    if (text.size() >= temporaryName[slot].size())
         return false;
-    std::wmemcpy(temporaryName.data(), text.c_str(), text.size() + 1);
-    temporaryNoted = true;
+    std::wmemcpy(temporaryName[slot].data(), text.c_str(), text.size() + 1);
+    temporaryNoted[slot] = true;
     return true;
 }
 
-void ForgetTemporaryFile() noexcept
+void ForgetTemporaryFile(TemporaryRole role) noexcept
 {
-    temporaryNoted = false;
+    temporaryNoted[static_cast<size_t>(role)] = false;
 }

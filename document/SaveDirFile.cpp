@@ -19,13 +19,22 @@ namespace {
 
 } // namespace
 
+std::filesystem::path SaveDirFileIn(const std::filesystem::path& configurationFolder)
+{
+    if (configurationFolder.empty())
+        return {};
+    return configurationFolder / SaveDirFolderName / SaveDirFileName;
+}
+
 std::filesystem::path DefaultSaveDirFile()
 {
-    const std::filesystem::path folder = UserConfigurationFolder();
-    const std::filesystem::path file = std::filesystem::path(SaveDirFolderName) / SaveDirFileName;
-    if (folder.empty())
-        fail("Cannot find", file, "no configuration or home folder is set for this user");
-    return folder / file;
+    return SaveDirFileIn(UserConfigurationFolder());
+}
+
+std::string UnkeptSaveDirMessage(std::string_view folder)
+{
+    return "The folder " + std::string(folder)
+           + " cannot be remembered for the next load: no configuration or home folder is set for this user";
 }
 
 bool SaveDirFileExists(const std::filesystem::path& fileName)
@@ -39,20 +48,21 @@ bool SaveDirFileExists(const std::filesystem::path& fileName)
 
 std::string ReadSaveDirFile(const std::filesystem::path& fileName)
 {
+    const auto unreadable = [&fileName](const std::string& reason) {
+        fail("Cannot read", fileName, reason + "; remove " + ShownName(fileName) + " to choose the folder again");
+    };
     std::array<uint8_t, SaveDirLineLimit> bytes{};
     int64_t got = 0;
     try {
         const FileFacts facts = StatFile(fileName);
-        if (facts.kind == FileKind::Directory)
-            throw std::system_error(EISDIR, std::generic_category());
         if (facts.kind != FileKind::Regular && facts.kind != FileKind::Missing)
-            fail("Cannot read", fileName, "it is " + DescribeKind(facts.kind) + ", not a text file");
+            unreadable("it is " + DescribeKind(facts.kind) + ", not a text file");
         OpenFile file = OpenFile::Open(fileName, OpenFile::Access::Read);
         if (file.Facts().kind != FileKind::Regular)
-            fail("Cannot read", fileName, "it is not a text file");
+            unreadable("it is not a text file");
         got = file.ReadAt(bytes, 0);
     } catch (const std::system_error& e) {
-        fail("Cannot read", fileName, e.code().message());
+        unreadable(e.code().message());
     }
     std::string line(bytes.begin(), bytes.begin() + got);
     // No folder name holds a NUL byte: a line ends there too (the zeros of a sparse file).
@@ -69,8 +79,18 @@ void WriteSaveDirFile(const std::filesystem::path& fileName, const std::string& 
     std::error_code error;
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
-    if (error)
+    if (error) {
+        FileKind inTheWay = FileKind::Missing;
+        try {
+            inTheWay = StatFile(folder).kind;
+        } catch (const std::system_error&) {
+        }
+        if (inTheWay != FileKind::Missing && inTheWay != FileKind::Directory)
+            fail("Cannot create", folder,
+                 DescribeKind(inTheWay) + " of that name is in its place; remove " + ShownName(folder)
+                     + " to let the folder of the savegames be remembered");
         fail("Cannot create", folder, error.message());
+    }
 
     const std::string text = line + '\n';
     std::filesystem::path temporary = fileName;

@@ -140,6 +140,19 @@ SaveImage::SaveImage(const SaveImage& other)
     loadedHash_ = other.loadedHash_;
 }
 
+void SaveImage::takeSpare(int64_t got)
+{
+    const std::span<uint8_t> staging = spare();
+    // The bytes past the new file keep what the image held there.
+    if (written_ > got)
+        std::memcpy(staging.data() + got, SaveBuf.data() + got, static_cast<size_t>(written_ - got));
+    current_ = 1 - current_;
+    SaveBuf = staging;
+    SaveSize = static_cast<int32_t>(got);
+    written_ = std::max(written_, got);
+    hashPending_ = true;
+}
+
 void SaveImage::PrepareSpare()
 {
     ImageBuffers::Prefault(buffers_[1 - current_]);
@@ -306,16 +319,20 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
         throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got)
                         + " of " + std::to_string(size) + " bytes");
 
-    // The bytes past the new file keep what the image held there.
-    if (image.written_ > got)
-        std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
-    image.current_ = 1 - image.current_;
-    image.SaveBuf = staging;
-    image.SaveSize = static_cast<int32_t>(got);
-    image.written_ = std::max(image.written_, got);
-    image.hashPending_ = true;
+    image.takeSpare(got);
     facts.identity.hashInImage = true;
     return facts.identity;
+}
+
+void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes)
+{
+    if (bytes.size() > static_cast<size_t>(SaveBufCapacity))
+        throw FileError("Cannot load the savegame: it has more than the " + std::to_string(SaveBufCapacity)
+                        + " bytes a savegame may have");
+    const auto got = static_cast<int64_t>(bytes.size());
+    const std::span<uint8_t> staging = image.spare();
+    std::copy(bytes.begin(), bytes.end(), staging.begin());
+    image.takeSpare(got);
 }
 
 namespace {
@@ -393,20 +410,53 @@ OpenFile lockForSave(const std::filesystem::path& target, const std::string& nam
     return std::move(*held);
 }
 
+// Hands the old bytes to the caller's keeper at most once a save (the atomic way may give up and
+// write in place after it has checked them), and lets nothing the keeper throws reach the save.
+class KeepOnce {
+public:
+    explicit KeepOnce(const KeepReplacedBytes& keep) : keep_(keep) {}
+    [[nodiscard]] bool Wanted() const { return keep_ && !done_; }
+    void operator()(std::span<const uint8_t> replaced) noexcept
+    {
+        if (!Wanted())
+            return;
+        done_ = true;
+        try {
+            keep_(replaced);
+        } catch (...) {
+        }
+    }
+
+private:
+    const KeepReplacedBytes& keep_;
+    bool done_ = false;
+};
+
 // The last check before the old bytes go, under the lock: the name still leads to the locked file,
-// and that file is the one loaded, bytes and all. `scratch` is overwritten.
+// and that file is the one loaded, bytes and all. `scratch` is overwritten; when the old bytes are
+// to be kept, they are read into it whole, checked there and handed to `keep`.
 void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target, const std::optional<FileIdentity>& expected,
-                      std::span<uint8_t> scratch, const std::string& name)
+                      std::span<uint8_t> scratch, const std::string& name, KeepOnce& keep)
 {
     FileIdentity now;
     try {
         now = held.Facts().identity;
         if (StatFile(target).identity != now)
             throw FileChangedSinceLoad(name);
+        if (expected && now != *expected)
+            throw FileChangedSinceLoad(name);
+        if (keep.Wanted() && now.size <= int64_t(scratch.size())) {
+            const std::span<uint8_t> old = scratch.first(static_cast<size_t>(now.size));
+            if (held.ReadAt(old, 0) != now.size || (expected && HashOf(old) != expected->contentHash))
+                throw FileChangedSinceLoad(name);
+            keep(old);
+            // Keeping them took a flush's time: the file must still be the one checked.
+            if (held.Facts().identity != now || StatFile(target).identity != now)
+                throw FileChangedSinceLoad(name);
+            return;
+        }
         if (!expected)
             return;
-        if (now != *expected)
-            throw FileChangedSinceLoad(name);
         const HashedRead read = ReadHashedThrough(held, now.size, scratch);
         if (read.got != now.size || read.hash != expected->contentHash)
             throw FileChangedSinceLoad(name);
@@ -454,6 +504,7 @@ struct LastCheck {
     OpenFile& held;
     const std::optional<FileIdentity>& expected;
     std::span<uint8_t> scratch;
+    KeepOnce& keep;
 };
 
 // The one step before the old bytes go, on either way: the file is ours alone (claimSoleOpen, which
@@ -464,7 +515,7 @@ bool readyToReplace(const LastCheck& check, const std::filesystem::path& target,
 {
     const bool leased = claimSoleOpen(check.held, name);
     try {
-        confirmUnchanged(check.held, target, check.expected, check.scratch, name);
+        confirmUnchanged(check.held, target, check.expected, check.scratch, name, check.keep);
     } catch (...) {
         check.held.ReleaseSole();
         throw;
@@ -684,7 +735,7 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
 } // namespace
 
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
-                LockWaitNotice* notice)
+                LockWaitNotice* notice, const KeepReplacedBytes& keepReplaced)
 {
     const std::string name = ShownName(fileName);
     refuseUnreadableName(fileName, "Cannot write", name);
@@ -715,7 +766,8 @@ void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::op
 
     OpenFile held = lockForSave(target, name, notice);
     removeLeftoverTemporaries(target);
-    const LastCheck check{held, identity, image.spare()};
+    KeepOnce keep(keepReplaced);
+    const LastCheck check{held, identity, image.spare(), keep};
     if (facts.links == 1 && !IsMountPoint(target)
         && replaceAtomically(loadedBytes(image), target, &facts, name, written, &check) == Replaced::Done) {
         identity = written;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -76,6 +77,10 @@ protected:
     ~LockWaitNotice() = default;
 };
 
+// Handed the bytes a save is about to replace, the ones it has just checked under its lock, before
+// it replaces them (see WriteImage). It must not throw; whatever becomes of the copy, the save goes on.
+using KeepReplacedBytes = std::function<void(std::span<const uint8_t> replaced)>;
+
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
 // an earlier, longer file left there; they are never written to a file.
 //
@@ -126,9 +131,12 @@ struct SaveImage {
 private:
     friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
                                   LockWaitNotice* notice);
+    friend void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes);
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
-                           std::optional<FileIdentity>& identity, LockWaitNotice* notice);
+                           std::optional<FileIdentity>& identity, LockWaitNotice* notice, const KeepReplacedBytes& keep);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
+    // Makes the spare buffer, whose first `got` bytes a load has just filled, the image.
+    void takeSpare(int64_t got);
     void noteWrite(int64_t end)
     {
         if (hashPending_)
@@ -160,6 +168,10 @@ private:
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
                        OpenFile::Access access = OpenFile::Access::ReadWrite, LockWaitNotice* notice = nullptr);
 
+// Makes `bytes` the image, as a load of a file that holds them does, for a savegame that comes from
+// no file (a pipe). Throws FileError when they are more than the capacity.
+void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes);
+
 // Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
 // was loaded: when a file is there that is not that one (another inode, size, modification time or
 // other bytes), nothing is written and FileChangedSinceLoad is thrown. A file that is gone is written
@@ -182,8 +194,12 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
 // new file, a file that is a mount point of its own) the file is written in place: its bytes are
 // kept aside in the spare buffer first and written back if any step fails. Throws FileError, whose
 // message then says whether the earlier bytes were put back. Symbolic links are followed.
+//
+// `notice` is told when the save waits for another program's lock. `keep`, when given, gets the old
+// bytes once, after the last check and before the new file takes their place (or the write in place
+// begins); not when no file was there.
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
-                LockWaitNotice* notice = nullptr);
+                LockWaitNotice* notice = nullptr, const KeepReplacedBytes& keep = {});
 // The same without a check against the loaded file.
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName);
 

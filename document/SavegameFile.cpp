@@ -15,11 +15,11 @@ LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fil
     return LoadResult::Loaded;
 }
 
-void SaveSavegame(SaveDocument& document, LockWaitNotice* notice)
+void SaveSavegame(SaveDocument& document, LockWaitNotice* notice, const KeepReplacedBytes& keep)
 {
     if (document.LoadedFile.empty())
         throw std::logic_error("no savegame is loaded");
     StampForSave(document.Image, {document.CurTurn, document.CurYear});
     // Refused when the file is no longer the one loaded; after the save ours is the one to compare.
-    WriteImage(document.Image, document.LoadedFile, document.LoadedIdentity, notice);
+    WriteImage(document.Image, document.LoadedFile, document.LoadedIdentity, notice, keep);
 }

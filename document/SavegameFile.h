@@ -36,5 +36,6 @@ void ReadLoadedSavegame(SaveDocument& document, Yield&& yield)
 // Stamps the image for a save (marker bit, CurTurn, CurYear) and writes it over the loaded file,
 // keeping the original on any failure. Refuses (FileError) a file that changed on disk since it
 // was loaded. Throws std::logic_error when no file is loaded, FileError when the write fails.
-// `notice` is told when the save waits for another program's lock.
-void SaveSavegame(SaveDocument& document, LockWaitNotice* notice = nullptr);
+// `notice` is told when the save waits for another program's lock; `keep` gets the bytes the save
+// replaces, as WriteImage hands them over (SaveHistory keeps them).
+void SaveSavegame(SaveDocument& document, LockWaitNotice* notice = nullptr, const KeepReplacedBytes& keep = {});

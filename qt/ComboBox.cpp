@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ComboBox.h"
+#include "ComboBoxRules.h"
 #include "TextControl.h"
 
 #include <QLineEdit>
@@ -24,7 +25,11 @@ void ComboBox::selectTypedText()
 {
     QLineEdit* edit = lineEdit();
     const QString typed = edit->text();
-    const int match = findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        items.push_back(itemText(i).toStdString());
+    const int match = ComboBoxRules::ItemForTypedText(items, typed.toStdString());
     if (match == currentIndex())
         return;
     // Selecting puts the item's text into the field; the user's text and caret must stay.

@@ -7,8 +7,8 @@
 
 // A drop-down list with an editable text field whose change event comes only from the user:
 // picking an item (mouse or keyboard) or editing the text. Selecting, setting the text, adding
-// and clearing from code raise nothing. Text the user types selects the first item that reads
-// exactly so (case and all), and no item when none does.
+// and clearing from code raise nothing. Text the user types selects the item it names by
+// ComboBoxRules, and no item when it names none.
 class ComboBox : public QComboBox, public ComboBoxControl {
     Q_OBJECT
 public:

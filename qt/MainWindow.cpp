@@ -82,6 +82,7 @@ void MainWindow::makeHandlers(SaveDocument& document)
     controls.seCommIncome = seCommIncome;
     controls.seCommTotal = seCommTotal;
     controls.messages = messages_.get();
+    controls.errors = errors_.get();
     controls.OpenDialog1 = openDialog_.get();
     controls.waitCursor = waitCursor_.get();
 

@@ -41,7 +41,8 @@ public:
     [[nodiscard]] TfrmMain& handlers() const { return *handlers_; }
     [[nodiscard]] SaveDocument& document() const;
 
-    // Where the remembered folder is kept ("savedir.ini" in the application's configuration folder).
+    // Where the remembered folder is kept ("savedir.ini" in the application's configuration folder);
+    // empty where the system names no such folder.
     [[nodiscard]] static QString SaveDirFile();
 
     // ---- controls, named as the design names them ----

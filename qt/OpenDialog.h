@@ -3,12 +3,14 @@
 
 #include <QFileDialog>
 
+class QAbstractItemView;
 class QLineEdit;
 
 // The file-open dialog for one run: the caller makes it, runs it and destroys it, and with it goes
 // everything it opened (its completion list among them). The file chosen is exactly the name the
 // user typed, joined to the dialog's folder when it is relative: double quotes are part of the name,
-// not a list of names.
+// not a list of names. Enter in the name field takes it the first time, the completion list open or
+// not, unless the user chose an entry of that list with the arrow keys.
 class OpenDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -22,8 +24,16 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* nameField() const;
+    // The path the name field names: joined to the dialog's folder when relative, "~" for the home
+    // folder where no such name is in the folder.
+    QString typedPath() const;
 
+    QLineEdit* field_ = nullptr;
+    QAbstractItemView* completions_ = nullptr;
     QString chosen_;
 };

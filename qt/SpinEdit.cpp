@@ -202,10 +202,13 @@ void SpinEdit::focusInEvent(QFocusEvent* event)
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
+    // A box or a dialog over the window takes the keys until the focus comes back here, those still
+    // down included; the release of a key it took may still arrive here.
+    const bool toAnotherWindow = event->reason() == Qt::ActiveWindowFocusReason;
+    if (toAnotherWindow)
+        releaseFilter_.AnotherWindowTookTheKeys();
     settleRelease();
-    // A box or a dialog over the window takes the keys until the focus comes back here; the release
-    // of a key it took may still arrive here.
-    if (event->reason() == Qt::ActiveWindowFocusReason) {
+    if (toAnotherWindow) {
         watchingOtherWindows_ = true;
         watchApplication();
     }

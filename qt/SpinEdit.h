@@ -19,7 +19,8 @@ class QToolButton;
 // filtered.
 // A key's release is reported once, when the key really goes up, wherever in the window it was
 // pressed (a Tab that moved the focus here included): X11's auto-repeat releases are none, nor is
-// the release of a key pressed in another window, such as the one that closed a box.
+// the release of a key pressed in another window, such as the one that closed a box, or of a key
+// still down when a box opened over the window (KeyReleaseFilter).
 class SpinEdit : public QLineEdit, public SpinEditControl {
     Q_OBJECT
 public:

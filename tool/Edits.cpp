@@ -5,15 +5,20 @@
 #include "AdvanceCaptions.h"
 #include "Calendar.h"
 #include "CityFigures.h"
+#include "FileHash.h"
+#include "NameText.h"
 #include "SaveFlags.h"
+#include "SaveHistory.h"
 #include "SaveLayout.h"
 #include "SaveStamp.h"
 #include "SavegameFile.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,8 +47,88 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// An advance by its number or its caption (any letter case).
-int findAdvance(std::string_view item)
+// A comma-separated list of advances.
+std::vector<int> parseAdvanceList(std::string_view list)
+{
+    std::vector<int> advances;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        advances.push_back(FindAdvance(list.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos)
+            return advances;
+        start = comma + 1;
+    }
+}
+
+constexpr int OneByte = 1;  // the owner and the flags
+
+FieldEdit edit(FieldEdit::Kind kind, int64_t value)
+{
+    FieldEdit e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+}
+
+// The field as the text output and the messages name it: "turn", "city 0 culture",
+// "slot 1 advance 3 (Alphabet) known".
+std::string label(const FieldEdit& e)
+{
+    switch (e.kind) {
+    case FieldEdit::Kind::Turn: return "turn";
+    case FieldEdit::Kind::Year: return "year";
+    case FieldEdit::Kind::Known:
+        return "slot " + std::to_string(e.slot) + " advance " + std::to_string(e.advance) + " ("
+             + AdvanceCaptions[static_cast<size_t>(e.advance)] + ") known";
+    case FieldEdit::Kind::Owner: return "city " + std::to_string(e.city) + " " + std::string(CityOwnerName);
+    case FieldEdit::Kind::Figure:
+        return "city " + std::to_string(e.city) + " " + std::string(CityFigures[static_cast<size_t>(e.figure)].field);
+    }
+    return {};
+}
+
+std::string label(const FieldChange& f)
+{
+    if (f.which.is_object() && f.which.contains("city"))
+        return "city " + f.which.at("city").dump() + " " + f.field;
+    if (f.which.is_object() && f.which.contains("slot"))
+        return "slot " + f.which.at("slot").dump() + " advance " + f.which.at("advance").dump() + " ("
+             + f.which.at("caption").get<std::string>() + ") " + f.field;
+    return f.field;
+}
+
+std::string valueText(const Json& value)
+{
+    return value.is_boolean() ? (value.get<bool>() ? "yes" : "no") : value.dump();
+}
+
+std::string prefixed(const FieldEdit& e, const std::string& message)
+{
+    return (e.source.empty() ? "" : e.source + ": ") + message;
+}
+
+void requireRange(const FieldEdit& e, int64_t value, int64_t min, int64_t max)
+{
+    if (value < min || value > max)
+        throw ToolError(prefixed(e, label(e) + " " + std::to_string(value) + " is outside " + std::to_string(min) + " to "
+                                        + std::to_string(max)));
+}
+
+// What one edit will do, worked out before anything is written.
+struct Planned {
+    const FieldEdit* edit;
+    FieldChange change;
+};
+
+int64_t asNumber(const Json& value)
+{
+    return value.is_boolean() ? int64_t{value.get<bool>()} : value.get<int64_t>();
+}
+
+} // namespace
+
+int FindAdvance(std::string_view item)
 {
     item = trimmed(item);
     if (!item.empty() && std::isdigit(static_cast<unsigned char>(item.front())))
@@ -55,48 +140,17 @@ int findAdvance(std::string_view item)
     throw ToolError("unknown advance '" + std::string(item) + "' (give its number 1 to 82 or its caption)");
 }
 
-// A comma-separated list of advances.
-std::vector<int> parseAdvanceList(std::string_view list)
+std::vector<FieldEdit> TurnEdits(const Arguments& args)
 {
-    std::vector<int> advances;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = list.find(',', start);
-        advances.push_back(findAdvance(list.substr(start, comma == std::string_view::npos ? comma : comma - start)));
-        if (comma == std::string_view::npos)
-            return advances;
-        start = comma + 1;
-    }
+    return {edit(FieldEdit::Kind::Turn, ParseInteger(args.operands[0], MinTurn, MaxTurn, "TURN"))};
 }
 
-constexpr int OneByte = 1;  // the owner and the flags
-
-FieldChange turnOrYear(std::string field, Offset offset, int32_t before, int32_t after)
+std::vector<FieldEdit> YearEdits(const Arguments& args)
 {
-    return {std::move(field), nullptr, offset, TurnYearBytes, before, after};
+    return {edit(FieldEdit::Kind::Year, ParseInteger(args.operands[0], INT16_MIN, INT16_MAX, "YEAR"))};
 }
 
-} // namespace
-
-std::vector<FieldChange> EditTurn(SaveDocument& document, const Arguments& args)
-{
-    const auto turn = static_cast<int32_t>(ParseInteger(args.operands[0], MinTurn, MaxTurn, "TURN"));
-    std::vector<FieldChange> fields{turnOrYear("turn", TurnOffset, document.CurTurn, turn),
-                                    turnOrYear("year", YearOffset, document.CurYear, TurnToYear(turn))};
-    document.CurTurn = turn;
-    document.CurYear = TurnToYear(turn);
-    return fields;
-}
-
-std::vector<FieldChange> EditYear(SaveDocument& document, const Arguments& args)
-{
-    const auto year = static_cast<int32_t>(ParseInteger(args.operands[0], INT16_MIN, INT16_MAX, "YEAR"));
-    std::vector<FieldChange> fields{turnOrYear("year", YearOffset, document.CurYear, year)};
-    document.CurYear = year;
-    return fields;
-}
-
-std::vector<FieldChange> EditAdvances(SaveDocument& document, const Arguments& args)
+std::vector<FieldEdit> AdvanceEdits(const SaveDocument&, const Arguments& args)
 {
     const int slot = parseSlot(args);
     const int modes = int{args.all} + int{args.none} + int{args.add.has_value()} + int{args.remove.has_value()};
@@ -107,46 +161,28 @@ std::vector<FieldChange> EditAdvances(SaveDocument& document, const Arguments& a
         named = parseAdvanceList(args.add ? *args.add : *args.remove);
     } else {
         for (int i = 1; i <= AdvanceCount; ++i)
-            named.push_back(i);
+            // --all ticks what "Select All Advances" ticks and leaves the other four as they are.
+            if (!args.all || !LeftAloneBySelectAll(i))
+                named.push_back(i);
     }
-
-    AdvanceWords& words = document.AdvValue;
-    if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
-        throw ToolError("the advance table of this savegame lies outside the file, so no advances were changed");
-    const AdvanceWords before = words;
-    const int32_t bit = PlayerBitOfSlot(slot);
     const bool known = args.all || args.add.has_value();
-    std::vector<FieldChange> fields;
+    std::vector<FieldEdit> edits;
     for (const int i : named) {
-        // --all ticks what "Select All Advances" ticks and leaves the other four as they are.
-        if (args.all && LeftAloneBySelectAll(i))
-            continue;
-        const auto word = static_cast<size_t>(i);
-        SetAdvanceBit(words[word], bit, known);
-        fields.push_back({"known",
-                          Json{{"slot", slot}, {"advance", i}, {"caption", AdvanceCaptions[word]}},
-                          document.Tables.AdvBase + AdvanceWordBytes * i, AdvanceWordBytes,
-                          KnowsAdvance(before[word], bit), KnowsAdvance(words[word], bit)});
+        FieldEdit e = edit(FieldEdit::Kind::Known, known);
+        e.slot = slot;
+        e.advance = i;
+        edits.push_back(e);
     }
-    WriteAdvanceWords(document.Image, document.Tables.AdvBase, words);
-    return fields;
+    return edits;
 }
 
-std::vector<FieldChange> EditCity(SaveDocument& document, const Arguments& args)
+std::vector<FieldEdit> CityEdits(const SaveDocument& document, const Arguments& args)
 {
     const SaveTables& t = document.Tables;
     if (t.CityCount == 0)
         throw ToolError("this savegame has no cities");
-    const auto index = ParseInteger(args.operands[0], 0, t.CityCount - 1, "city INDEX");
-    const auto city = static_cast<size_t>(index);
-    const Offset q = t.CityPos[city];
-    const Json which{{"city", index}};
-
-    const uint8_t ownerBefore = ReadCityOwner(document.Image, q);
-    const CityFigureValues valuesBefore = ReadCityFigures(document.Image, q);
-    uint8_t owner = ownerBefore;
-    CityFigureValues values = valuesBefore;
-    std::vector<int> named;  // figures by index, the owner as -1
+    const auto city = static_cast<int>(ParseInteger(args.operands[0], 0, t.CityCount - 1, "city INDEX"));
+    std::vector<FieldEdit> edits;
     for (size_t a = 1; a < args.operands.size(); ++a) {
         const std::string& assignment = args.operands[a];
         const size_t equals = assignment.find('=');
@@ -154,34 +190,127 @@ std::vector<FieldChange> EditCity(SaveDocument& document, const Arguments& args)
             throw ToolError("expected FIELD=VALUE, not '" + assignment + "'");
         const std::string field = assignment.substr(0, equals);
         const std::string value = assignment.substr(equals + 1);
+        FieldEdit e;
+        e.city = city;
         if (field == CityOwnerName) {
-            owner = static_cast<uint8_t>(ParseInteger(value, 0, 255, field));
-            named.push_back(-1);
-            continue;
+            e.kind = FieldEdit::Kind::Owner;
+            e.value = ParseInteger(value, 0, 255, field);
+        } else {
+            const int f = FindCityFigure(field);
+            if (f < 0) {
+                std::string known(CityOwnerName);
+                for (const CityFigure& figure : CityFigures)
+                    known += ", " + std::string(figure.field);
+                throw ToolError("unknown city field '" + field + "' (the fields are " + known + ")");
+            }
+            e.kind = FieldEdit::Kind::Figure;
+            e.figure = f;
+            e.value = ParseInteger(value, INT32_MIN, INT32_MAX, field);
         }
-        const int f = FindCityFigure(field);
-        if (f < 0) {
-            std::string known(CityOwnerName);
-            for (const CityFigure& figure : CityFigures)
-                known += ", " + std::string(figure.field);
-            throw ToolError("unknown city field '" + field + "' (the fields are " + known + ")");
-        }
-        values[static_cast<size_t>(f)] = static_cast<int32_t>(ParseInteger(value, INT32_MIN, INT32_MAX, field));
-        named.push_back(f);
+        edits.push_back(e);
     }
-    WriteCityOwner(document.Image, q, owner);
-    WriteCityFigures(document.Image, q, values);
+    return edits;
+}
+
+std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<FieldEdit>& edits)
+{
+    const SaveTables& t = document.Tables;
+    const bool yearNamed = std::any_of(edits.begin(), edits.end(), [](const FieldEdit& e) { return e.kind == FieldEdit::Kind::Year; });
+    std::set<std::tuple<FieldEdit::Kind, int, int>> seen;
+    AdvanceWords& words = document.AdvValue;
+    bool wordsRead = false;
+    std::vector<Planned> plan;
+
+    // First every check, with the values before: nothing is written while an edit may still be refused.
+    for (const FieldEdit& e : edits) {
+        const int group = e.kind == FieldEdit::Kind::Known ? e.slot : e.city;
+        const int member = e.kind == FieldEdit::Kind::Known ? e.advance : e.figure;
+        if (!seen.insert({e.kind, group, member}).second)
+            throw ToolError(prefixed(e, label(e) + " is named twice; name each field once"));
+        FieldChange change;
+        switch (e.kind) {
+        case FieldEdit::Kind::Turn:
+            requireRange(e, e.value, MinTurn, MaxTurn);
+            change = {"turn", nullptr, TurnOffset, TurnYearBytes, document.CurTurn, e.value};
+            break;
+        case FieldEdit::Kind::Year:
+            requireRange(e, e.value, INT16_MIN, INT16_MAX);
+            change = {"year", nullptr, YearOffset, TurnYearBytes, document.CurYear, e.value};
+            break;
+        case FieldEdit::Kind::Known: {
+            requireRange(e, e.slot, 0, PlayerSlots - 1);
+            requireRange(e, e.advance, 1, AdvanceCount);
+            if (!wordsRead && !ReadAdvanceWords(document.Image, t.AdvBase, words))
+                throw ToolError("the advance table of this savegame lies outside the file, so no advances were changed");
+            wordsRead = true;
+            const auto word = static_cast<size_t>(e.advance);
+            change = {"known", Json{{"slot", e.slot}, {"advance", e.advance}, {"caption", AdvanceCaptions[word]}},
+                      t.AdvBase + AdvanceWordBytes * e.advance, AdvanceWordBytes,
+                      KnowsAdvance(words[word], PlayerBitOfSlot(e.slot)), e.value != 0};
+            break;
+        }
+        case FieldEdit::Kind::Owner:
+        case FieldEdit::Kind::Figure: {
+            if (t.CityCount == 0)
+                throw ToolError(prefixed(e, "this savegame has no cities"));
+            requireRange(e, e.city, 0, t.CityCount - 1);
+            const Offset q = t.CityPos[static_cast<size_t>(e.city)];
+            if (e.kind == FieldEdit::Kind::Owner) {
+                requireRange(e, e.value, 0, 255);
+                change = {std::string(CityOwnerName), Json{{"city", e.city}}, q + CityOwnerField, OneByte,
+                          ReadCityOwner(document.Image, q), e.value};
+            } else {
+                requireRange(e, e.value, INT32_MIN, INT32_MAX);
+                const auto figure = static_cast<size_t>(e.figure);
+                change = {std::string(CityFigures[figure].field), Json{{"city", e.city}}, q + CityFigures[figure].offset,
+                          CityFigureBytes, ReadCityFigures(document.Image, q)[figure], e.value};
+            }
+            break;
+        }
+        }
+        if (e.old && asNumber(change.before) != *e.old)
+            throw ToolError(prefixed(e, label(e) + " is " + valueText(change.before) + " in the file, not "
+                                            + valueText(change.before.is_boolean() ? Json(*e.old != 0) : Json(*e.old))
+                                            + " as the edit expects"));
+        if (e.offset && change.offset != *e.offset)
+            throw ToolError(prefixed(e, label(e) + " lies at offset " + std::to_string(change.offset) + ", not "
+                                            + std::to_string(*e.offset) + " as the edit expects"));
+        plan.push_back({&e, std::move(change)});
+    }
 
     std::vector<FieldChange> fields;
-    for (const int f : named) {
-        if (f < 0) {
-            fields.push_back({std::string(CityOwnerName), which, q + CityOwnerField, OneByte, ownerBefore, owner});
+    for (Planned& p : plan) {
+        const FieldEdit& e = *p.edit;
+        switch (e.kind) {
+        case FieldEdit::Kind::Turn:
+            document.CurTurn = static_cast<int32_t>(e.value);
+            fields.push_back(p.change);
+            if (!yearNamed) {
+                fields.push_back({"year", nullptr, YearOffset, TurnYearBytes, document.CurYear, TurnToYear(document.CurTurn)});
+                document.CurYear = TurnToYear(document.CurTurn);
+            }
             continue;
+        case FieldEdit::Kind::Year:
+            document.CurYear = static_cast<int32_t>(e.value);
+            break;
+        case FieldEdit::Kind::Known:
+            SetAdvanceBit(words[static_cast<size_t>(e.advance)], PlayerBitOfSlot(e.slot), e.value != 0);
+            break;
+        case FieldEdit::Kind::Owner:
+            WriteCityOwner(document.Image, t.CityPos[static_cast<size_t>(e.city)], static_cast<uint8_t>(e.value));
+            break;
+        case FieldEdit::Kind::Figure: {
+            const Offset q = t.CityPos[static_cast<size_t>(e.city)];
+            CityFigureValues values = ReadCityFigures(document.Image, q);
+            values[static_cast<size_t>(e.figure)] = static_cast<int32_t>(e.value);
+            WriteCityFigures(document.Image, q, values);
+            break;
         }
-        const auto figure = static_cast<size_t>(f);
-        fields.push_back({std::string(CityFigures[figure].field), which, q + CityFigures[figure].offset, CityFigureBytes,
-                          valuesBefore[figure], values[figure]});
+        }
+        fields.push_back(std::move(p.change));
     }
+    if (wordsRead)
+        WriteAdvanceWords(document.Image, t.AdvBase, words);
     return fields;
 }
 
@@ -193,54 +322,69 @@ void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChan
                             + f.field + " at offset " + std::to_string(f.offset) + ", so it is not edited");
 }
 
-std::vector<uint8_t> LoadedBytes(const SaveImage& image)
-{
-    return {image.SaveBuf.begin(), image.SaveBuf.begin() + image.SaveSize};
-}
-
-std::string FinishEdit(SaveDocument& document, std::vector<FieldChange> fields, const std::vector<uint8_t>& loaded,
-                       const Arguments& args)
+EditOutcome FinishEdit(SaveDocument& document, std::vector<FieldChange> fields, const Arguments& args)
 {
     SaveImage& image = document.Image;
     const bool markedBefore = IsEdited(image);
-    if (args.dryRun)
-        StampForSave(image, {document.CurTurn, document.CurYear});
-    else
-        SaveSavegame(document);
+    const uint64_t loaded = image.LoadedHash();
+    StampForSave(image, {document.CurTurn, document.CurYear});
     if (image.InFile(FlagsOffset, OneByte))
         fields.push_back({"edited", nullptr, FlagsOffset, OneByte, markedBefore, IsEdited(image)});
+    const bool changes = HashOf(image.SaveBuf.first(static_cast<size_t>(image.SaveSize))) != loaded;
 
+    EditOutcome outcome;
+    std::optional<KeptVersion> kept;
+    const bool written = !args.dryRun && changes;
+    if (written) {
+        KeptVersion replaced;
+        replaced.reason = args.noHistory ? "--no-history" : "no file was there to keep";
+        if (args.noHistory)
+            SaveSavegame(document);
+        else
+            SaveSavegame(document, nullptr, SaveHistory::ForUser().KeeperFor(document.LoadedFile, replaced));
+        if (!replaced.kept && !args.noHistory)
+            outcome.warnings.push_back("warning: the bytes this save replaced were not kept (" + replaced.reason
+                                       + "); the save itself went through");
+        kept = replaced;
+    }
+
+    std::vector<const FieldChange*> differing;
+    for (const FieldChange& f : fields)
+        if (f.before != f.after)
+            differing.push_back(&f);
     if (args.json) {
-        Json changes = Json::array();
-        for (const FieldChange& f : fields) {
-            if (f.before == f.after)
-                continue;
-            Json change{{"field", f.field}};
-            if (f.which.is_object())
-                change.update(f.which);
-            change["offset"] = f.offset;
-            change["old"] = f.before;
-            change["new"] = f.after;
-            changes.push_back(std::move(change));
+        Json list = Json::array();
+        for (const FieldChange* f : differing) {
+            Json change{{"field", f->field}};
+            if (f->which.is_object())
+                change.update(f->which);
+            change["offset"] = f->offset;
+            change["old"] = f->before;
+            change["new"] = f->after;
+            list.push_back(std::move(change));
         }
         Json json = NewJsonDocument();
         json["command"] = args.command;
-        json["written"] = !args.dryRun;
-        json["changes"] = std::move(changes);
-        return JsonText(json);
+        json["written"] = written;
+        json["changes"] = std::move(list);
+        if (kept)
+            json["history"] = kept->kept ? Json{{"kept", true}, {"version", kept->version}}
+                                         : Json{{"kept", false}, {"reason", kept->reason}};
+        outcome.output = JsonText(json);
+        return outcome;
     }
-    if (!args.dryRun)
-        return {};
+    if (!args.dryRun) {
+        if (!changes)
+            outcome.output = "nothing changed, so " + ShownText(args.file()) + " was not written\n";
+        return outcome;
+    }
     std::ostringstream out;
-    int changed = 0;
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        if (loaded[i] == image.SaveBuf[i])
-            continue;
-        char line[64];
-        std::snprintf(line, sizeof line, "offset %zu: %02x -> %02x\n", i, loaded[i], image.SaveBuf[i]);
-        out << line;
-        ++changed;
-    }
-    out << changed << (changed == 1 ? " byte" : " bytes") << " would change; nothing was written\n";
-    return out.str();
+    for (const FieldChange* f : differing)
+        out << label(*f) << " " << valueText(f->before) << " -> " << valueText(f->after) << "\n";
+    if (differing.empty())
+        out << "nothing would change; nothing was written\n";
+    else
+        out << differing.size() << (differing.size() == 1 ? " field" : " fields") << " would change; nothing was written\n";
+    outcome.output = out.str();
+    return outcome;
 }

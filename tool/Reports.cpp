@@ -23,12 +23,12 @@ const char* yesNo(bool flag)
 
 } // namespace
 
-std::string InfoReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json)
+ReportOutput InfoReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json)
 {
     const SaveImage& image = document.Image;
     const int32_t advCount = image.ByteToLong(AdvCountOffset);
     if (json) {
-        Json info = NewJsonDocument();
+        Json info = Json::object();
         info["size"] = image.SaveSize;
         info["protected"] = IsProtected(image);
         info["edited"] = IsEdited(image);
@@ -41,7 +41,8 @@ std::string InfoReport(const SaveDocument& document, const std::vector<PlayerEnt
         for (const PlayerEntry& p : players)
             info["players"].push_back({{"slot", p.slot}, {"civ", p.civ}, {"name", Latin1ToUtf8(p.name)}});
         info["city_count"] = document.Tables.CityCount;
-        return JsonText(info);
+        info["looks_like_savegame"] = !players.empty();
+        return {{}, std::move(info)};
     }
     std::ostringstream out;
     out << "size: " << image.SaveSize << " bytes\n"
@@ -51,14 +52,15 @@ std::string InfoReport(const SaveDocument& document, const std::vector<PlayerEnt
         << "year: " << document.CurYear << " (" << YearText(document.CurYear) << ")\n"
         << "advance count (N): " << advCount << "\n"
         << "AdvBase: " << document.Tables.AdvBase << "\n"
-        << "players: " << players.size() << "\n";
+        << "players: " << players.size() << (players.empty() ? std::string(" (") + NoPlayerFound + ")" : "") << "\n";
     for (const PlayerEntry& p : players)
         out << "  slot " << p.slot << ", civilization " << p.civ << ": " << TerminalText(p.name) << "\n";
     out << "cities: " << document.Tables.CityCount << "\n";
-    return out.str();
+    return {out.str(), {}};
 }
 
-std::string CitiesReport(const SaveDocument& document, std::optional<int> owner, bool json)
+ReportOutput CitiesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, std::optional<int> owner,
+                          bool json)
 {
     const SaveTables& t = document.Tables;
     Json cities = Json::array();
@@ -83,13 +85,11 @@ std::string CitiesReport(const SaveDocument& document, std::optional<int> owner,
         out << "\n";
     }
     if (!json)
-        return out.str();
-    Json report = NewJsonDocument();
-    report["cities"] = std::move(cities);
-    return JsonText(report);
+        return {out.str(), {}};
+    return {{}, Json{{"cities", std::move(cities)}, {"looks_like_savegame", !players.empty()}}};
 }
 
-std::string AdvancesReport(const SaveDocument& document, int slot, bool json)
+ReportOutput AdvancesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, int slot, bool json)
 {
     AdvanceWords words{};
     if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
@@ -106,9 +106,6 @@ std::string AdvancesReport(const SaveDocument& document, int slot, bool json)
             out << (known ? "[x] " : "[ ] ") << i << ' ' << caption << "\n";
     }
     if (!json)
-        return out.str();
-    Json report = NewJsonDocument();
-    report["slot"] = slot;
-    report["advances"] = std::move(advances);
-    return JsonText(report);
+        return {out.str(), {}};
+    return {{}, Json{{"slot", slot}, {"advances", std::move(advances)}, {"looks_like_savegame", !players.empty()}}};
 }

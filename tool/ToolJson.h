@@ -16,4 +16,5 @@ inline constexpr int JsonFormatVersion = 1;
 [[nodiscard]] Json NewJsonDocument();
 
 // The document on one line and in ASCII (every other character as a \u escape), ended by a newline.
+// Bytes of its strings that are not valid UTF-8 are replaced by U+FFFD.
 [[nodiscard]] std::string JsonText(const Json& document);

@@ -5,8 +5,14 @@
 #include "ToolError.h"
 #include "Utf8CommandLine.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -27,16 +33,52 @@ void refuseWhatTheEditorRefuses(const std::filesystem::path& path, const std::st
 
 } // namespace
 
+std::vector<uint8_t> ReadStandardInput(size_t limit)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);  // the bytes as they are, no CR LF turned into LF
+#endif
+    std::vector<uint8_t> bytes;
+    uint8_t piece[65536];
+    while (bytes.size() <= limit) {
+        const size_t got = std::fread(piece, 1, sizeof piece, stdin);
+        bytes.insert(bytes.end(), piece, piece + got);
+        if (got < sizeof piece)
+            break;
+    }
+    if (std::ferror(stdin))
+        throw FileError("Cannot read standard input");
+    if (bytes.size() > limit + 1)
+        bytes.resize(limit + 1);
+    return bytes;
+}
+
+void RefuseUnlessSavegame(const std::vector<PlayerEntry>& players, const std::string& fileName, bool force)
+{
+    if (players.empty() && !force)
+        throw ToolError(fileName + " does not look like a savegame: no player record found; --force edits it anyway");
+}
+
 std::vector<PlayerEntry> LoadForTool(SaveDocument& document, const std::string& fileName, LoadPurpose purpose)
 {
     const std::filesystem::path path = PathOfArgument(fileName);
-    refuseWhatTheEditorRefuses(path, fileName);
-    if (purpose == LoadPurpose::Edit) {
-        if (LoadSavegame(document, path) == LoadResult::Protected)
-            throw ToolError(fileName + " is protected (bit 7 of its flags byte), so it is not edited");
+    if (fileName != StandardInputName) {
+        refuseWhatTheEditorRefuses(path, fileName);
+        if (purpose == LoadPurpose::Edit) {
+            if (LoadSavegame(document, path) == LoadResult::Protected)
+                throw ToolError(fileName + " is protected (bit 7 of its flags byte), so it is not edited");
+        } else {
+            // A report only reads: a read-only backup or another user's game folder is fine.
+            ReadImage(document.Image, path, OpenFile::Access::Read);
+        }
+    } else if (purpose == LoadPurpose::Report) {
+        const std::vector<uint8_t> bytes = ReadStandardInput(static_cast<size_t>(SaveBufCapacity));
+        if (bytes.size() > static_cast<size_t>(SaveBufCapacity))
+            throw ToolError("standard input has more than the " + std::to_string(SaveBufCapacity)
+                            + " bytes a savegame may have");
+        ReadImageBytes(document.Image, bytes);
     } else {
-        // A report only reads: a read-only backup or another user's game folder is fine.
-        ReadImage(document.Image, path, OpenFile::Access::Read);
+        throw ToolError("- (standard input) cannot be edited: an edit writes the savegame back to its file");
     }
     std::vector<PlayerEntry> players;
     ReadLoadedSavegame(document, [&](int slot, const std::string& name) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Environment.h"
+#include "SaveDirFile.h"
 #include "WideText.h"
 
 #include <knownfolders.h>
@@ -24,7 +25,7 @@ std::filesystem::path knownFolder(REFKNOWNFOLDERID id)
 MainEnvironment Win32Environment()
 {
     MainEnvironment environment;
-    environment.saveDirFile = knownFolder(FOLDERID_RoamingAppData) / L"quorvane-editor" / L"savedir.ini";
+    environment.saveDirFile = SaveDirFileIn(knownFolder(FOLDERID_RoamingAppData));
     environment.homeFolder = WideText::Narrow(knownFolder(FOLDERID_Profile).wstring());
     return environment;
 }

@@ -384,6 +384,7 @@ MainControls Win32MainWindow::Controls()
     c.seCommIncome = seCommIncome.get();
     c.seCommTotal = seCommTotal.get();
     c.messages = &boxes_;
+    c.errors = &boxes_;
     c.OpenDialog1 = &openDialog_;
     c.waitCursor = &waitCursor_;
     return c;

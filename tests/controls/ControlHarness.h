@@ -64,6 +64,12 @@ public:
     virtual void PressStepKey(SpinEditControl& edit, int direction) = 0;
     virtual bool TypeCharacter(SpinEditControl& edit, char32_t character) = 0;
     virtual void FocusAndLeave(SpinEditControl& edit) = 0;
+    // The user's way with a combo box: characters typed into its field at the caret, one key each;
+    // its list opened from the keyboard, Down pressed `downs` times in it, and the list closed by
+    // Enter (a pick) or Esc.
+    virtual void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) = 0;
+    enum class CloseList { Enter, Escape };
+    virtual void BrowseOpenList(ComboBoxControl& box, int downs, CloseList close) = 0;
     // The system's decimal separator, which a spin edit lets in.
     [[nodiscard]] virtual char32_t DecimalSeparator() const = 0;
 };

@@ -278,6 +278,93 @@ TEST_F(ControlOperations, ComboCodeRaisesNoChange)
     EXPECT_EQ(h().ChangeEvents(box), 0);
 }
 
+// What the user types selects the first item that reads exactly so, case and all, and no item
+// otherwise; the field keeps the text and the caret as typed, and each key is a change.
+TEST_F(ControlOperations, ComboTypedTextSelectsTheItemItNames)
+{
+    struct Case {
+        const char* name;
+        std::u32string typed;
+        const char* shown;  // the same, in UTF-8
+        int index;
+    };
+    const Case cases[] = {
+        {"an item's text", U"England", "England", 2},
+        {"in another case", U"england", "england", -1},
+        {"the beginning of one", U"Eng", "Eng", -1},
+        {"an item's text and more", U"Englands", "Englands", -1},
+        {"a blank after it", U"China ", "China ", -1},
+        {"the text of two items", U"China", "China", 1},
+        {"letters outside ASCII", U"\u00c6gypt", "\xc3\x86gypt", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComboBoxControl& box = h().MakeComboBox();
+        for (const char* name : {"Greece", "China", "England", "China", "\xc3\x86gypt"})
+            box.AddItem(name);
+        h().PutCaret(box, 0);
+        h().TypeIntoCombo(box, c.typed);
+        EXPECT_EQ(box.ItemIndex(), c.index);
+        EXPECT_EQ(box.Text(), c.shown);
+        EXPECT_EQ(h().Caret(box), static_cast<int>(c.typed.size()));
+        EXPECT_EQ(h().ChangeEvents(box), static_cast<int>(c.typed.size()));
+    }
+    // Typing on from an item the field names keeps the caret where the user put it.
+    ComboBoxControl& box = threeItems();
+    h().PutCaret(box, 0);
+    h().TypeIntoCombo(box, U"Chinx");
+    h().PutCaret(box, 4);
+    h().TypeIntoCombo(box, U"a");  // "Chinax"
+    EXPECT_EQ(box.ItemIndex(), -1);
+    h().PutCaret(box, 6);
+    h().TypeIntoCombo(box, U"\b");  // "China"
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(box.Text(), "China");
+    EXPECT_EQ(h().Caret(box), 5);
+    h().PutCaret(box, 1);
+    h().TypeIntoCombo(box, U"\b");  // "hina"
+    EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(h().Caret(box), 0);
+}
+
+// Browsing the open list with Down is no pick: Esc leaves the item and the text shown before and
+// raises nothing; Enter picks the item browsed to, the one shown included.
+TEST_F(ControlOperations, ComboOpenListPicksOnlyOnEnter)
+{
+    using Close = ControlHarness::CloseList;
+    struct Case {
+        const char* name;
+        int downs;
+        Close close;
+        int index;
+        const char* text;
+        int changes;
+    };
+    const Case cases[] = {
+        {"Down, then Esc", 1, Close::Escape, 0, "Greece", 0},
+        {"two Downs, then Esc", 2, Close::Escape, 0, "Greece", 0},
+        {"two Downs, then Enter", 2, Close::Enter, 2, "England", 1},
+        {"Enter on the item shown", 0, Close::Enter, 0, "Greece", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComboBoxControl& box = threeItems();
+        box.SelectItem(0);
+        h().BrowseOpenList(box, c.downs, c.close);
+        EXPECT_EQ(box.ItemIndex(), c.index);
+        EXPECT_EQ(box.Text(), c.text);
+        EXPECT_EQ(h().ChangeEvents(box), c.changes);
+    }
+    // A text typed before the list opened stays, with no item, after Down and Esc.
+    ComboBoxControl& box = threeItems();
+    h().PutCaret(box, 0);
+    h().TypeIntoCombo(box, U"Gr");
+    h().BrowseOpenList(box, 1, Close::Escape);
+    EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(box.Text(), "Gr");
+    EXPECT_EQ(h().ChangeEvents(box), 2);
+}
+
 // ---- list box ----
 
 TEST_F(ControlOperations, ListSelectRowZeroOfAnEmptyListSelectsNothing)

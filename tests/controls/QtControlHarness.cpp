@@ -10,6 +10,7 @@
 #include "SpinEdit.h"
 #include "WaitCursor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -55,14 +56,17 @@ public:
     ComboBoxControl& MakeComboBox() override
     {
         auto* box = add(new ComboBox);
-        QObject::connect(box, &ComboBox::userChanged, [this, box] { ++events_[box]; });
+        // Counted under the interface's address, which the cases hand back.
+        const ComboBoxControl* control = box;
+        QObject::connect(box, &ComboBox::userChanged, [this, control] { ++events_[control]; });
         return *box;
     }
 
     ListBoxControl& MakeListBox() override
     {
         auto* list = add(new ListBox);
-        QObject::connect(list, &ListBox::userClicked, [this, list] { ++events_[list]; });
+        const ListBoxControl* control = list;
+        QObject::connect(list, &ListBox::userClicked, [this, control] { ++events_[control]; });
         return *list;
     }
 
@@ -162,6 +166,30 @@ public:
         SpinEdit* e = spin(edit);
         e->setFocus(Qt::OtherFocusReason);
         other_->setFocus(Qt::TabFocusReason);
+    }
+
+    void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) override
+    {
+        ComboBox* b = combo(box);
+        if (!b->hasFocus())
+            b->setFocus();
+        for (const char32_t c : text)
+            QTest::keyClicks(b->lineEdit(), QString::fromUcs4(&c, 1));
+    }
+
+    void BrowseOpenList(ComboBoxControl& box, int downs, CloseList close) override
+    {
+        ComboBox* b = combo(box);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = b->view();
+        if (!QTest::qWaitForWindowExposed(list->window()))
+            ADD_FAILURE() << "the open list did not show";
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, close == CloseList::Enter ? Qt::Key_Return : Qt::Key_Escape);
+        if (list->window()->isVisible())
+            ADD_FAILURE() << "the list stayed open";
     }
 
     char32_t DecimalSeparator() const override

@@ -201,13 +201,7 @@ public:
         Win32SpinEdit& spin = win32(edit);
         SetFocus(spin.Edit());
         const int before = spin.RefusedCharacters();
-        if (character > 0xFFFF) {
-            const char32_t v = character - 0x10000;
-            PostMessageW(spin.Edit(), WM_CHAR, 0xD800 + (v >> 10), 1);
-            PostMessageW(spin.Edit(), WM_CHAR, 0xDC00 + (v & 0x3FF), 1);
-        } else {
-            PostMessageW(spin.Edit(), WM_CHAR, character, 1);
-        }
+        postCharacter(spin.Edit(), character);
         pump();
         return spin.RefusedCharacters() == before;
     }
@@ -217,6 +211,38 @@ public:
         SetFocus(win32(edit).Edit());
         SetFocus(other_);
         pump();
+    }
+
+    void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) override
+    {
+        HWND field = comboField(box);
+        if (GetFocus() != field)
+            SetFocus(field);
+        for (const char32_t c : text)
+            postCharacter(field, c);
+        pump();
+    }
+
+    void BrowseOpenList(ComboBoxControl& box, int downs, CloseList close) override
+    {
+        HWND field = comboField(box);
+        SetFocus(field);
+        // Alt+Down opens the list; in it Down browses, Enter and Esc close it.
+        PostMessageW(field, WM_SYSKEYDOWN, VK_DOWN, 1 | (LPARAM{1} << 29));
+        PostMessageW(field, WM_SYSKEYUP, VK_DOWN, 1 | (LPARAM{1} << 29) | (LPARAM{3} << 30));
+        pump();
+        if (!SendMessageW(win32(box).Window(), CB_GETDROPPEDSTATE, 0, 0))
+            ADD_FAILURE() << "the list did not open";
+        const auto stroke = [&](WPARAM key) {
+            PostMessageW(field, WM_KEYDOWN, key, 1);
+            PostMessageW(field, WM_KEYUP, key, 1 | (LPARAM{3} << 30));
+            pump();
+        };
+        for (int i = 0; i < downs; ++i)
+            stroke(VK_DOWN);
+        stroke(close == CloseList::Enter ? VK_RETURN : VK_ESCAPE);
+        if (SendMessageW(win32(box).Window(), CB_GETDROPPEDSTATE, 0, 0))
+            ADD_FAILURE() << "the list stayed open";
     }
 
     char32_t DecimalSeparator() const override
@@ -273,6 +299,27 @@ private:
     }
 
     int nextY() { return 8 + Pitch * made_++; }
+
+    // The edit control of a combo box's text field, which takes its keys.
+    static HWND comboField(const ComboBoxControl& box)
+    {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        GetComboBoxInfo(win32(box).Window(), &info);
+        return info.hwndItem;
+    }
+
+    // A typed character as the keyboard posts it: outside the basic plane, a surrogate pair.
+    static void postCharacter(HWND w, char32_t character)
+    {
+        if (character > 0xFFFF) {
+            const char32_t v = character - 0x10000;
+            PostMessageW(w, WM_CHAR, 0xD800 + (v >> 10), 1);
+            PostMessageW(w, WM_CHAR, 0xDC00 + (v & 0x3FF), 1);
+        } else {
+            PostMessageW(w, WM_CHAR, character, 1);
+        }
+    }
 
     static void pump()
     {

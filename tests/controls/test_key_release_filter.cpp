@@ -13,8 +13,11 @@ constexpr KeyReleaseFilter::Key Enter = 28;
 constexpr KeyReleaseFilter::Key Tab = 15;
 constexpr KeyReleaseFilter::Key Shift = 42;
 constexpr KeyReleaseFilter::Key Digit = 5;
+constexpr KeyReleaseFilter::Key Zero = 11;
+constexpr KeyReleaseFilter::Key Ctrl = 29;
+constexpr KeyReleaseFilter::Key V = 47;
 
-enum class Step { PressHere, PressInBox, ReleaseInBox, ReleaseHere };
+enum class Step { PressHere, PressInBox, ReleaseInBox, ReleaseHere, BoxOpens };
 
 struct Event {
     Step step;
@@ -47,6 +50,9 @@ TEST_P(KeyReleaseFilterTest, ReleasesInTheEdit)
         case Step::ReleaseHere:
             runs.push_back(filter.KeyReleasedInEdit(e.key));
             break;
+        case Step::BoxOpens:
+            filter.AnotherWindowTookTheKeys();
+            break;
         }
     }
     EXPECT_EQ(runs, GetParam().runs);
@@ -74,7 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift held from the edit, Enter closing the box: only Enter is the box's.
         Case{"OtherKeysStayTheEdits",
              {{S::PressHere, Shift}, {S::PressInBox, Enter}, {S::ReleaseHere, Enter}, {S::ReleaseHere, Shift}},
-             {false, true}}),
+             {false, true}},
+        // Typed on overlapping: the digit's release opened the box while Zero was still down.
+        Case{"KeyStillDownWhenTheBoxOpened",
+             {{S::PressHere, Digit}, {S::PressHere, Zero}, {S::ReleaseHere, Digit}, {S::BoxOpens, 0},
+              {S::ReleaseHere, Zero}, {S::PressHere, Zero}, {S::ReleaseHere, Zero}},
+             {true, false, true}},
+        Case{"CtrlOfAPasteThatOpenedTheBox",
+             {{S::PressHere, Ctrl}, {S::PressHere, V}, {S::ReleaseHere, V}, {S::BoxOpens, 0}, {S::ReleaseHere, Ctrl}},
+             {true, false}},
+        Case{"KeyStillDownWentUpInTheBox",
+             {{S::PressHere, Zero}, {S::BoxOpens, 0}, {S::ReleaseInBox, Zero}, {S::ReleaseHere, Zero}},
+             {true}},
+        // Keys that were up when the box opened are the edit's again afterwards.
+        Case{"KeysUpBeforeTheBoxOpened",
+             {{S::PressHere, Digit}, {S::ReleaseHere, Digit}, {S::BoxOpens, 0}, {S::ReleaseHere, Digit},
+              {S::ReleaseHere, Tab}},
+             {true, true, true}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 } // namespace

@@ -68,10 +68,44 @@ TEST_F(SaveDirFileTest, FifoIsRefusedWithoutWaiting)
         ReadSaveDirFile(path);
         FAIL() << "read a FIFO";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read " + path + ": it is a FIFO, not a text file");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read " + path + ": it is a FIFO, not a text file; remove " + path + " to choose the folder again");
     }
 }
 #endif
+
+// What cannot be read as a text file is refused, named with what to do, and never written over; a
+// file in the place of the folder makes the file count as missing (on both systems), and writing it
+// then fails naming what is in the way.
+TEST_F(SaveDirFileTest, SomethingElseWhereTheFileOrItsFolderShouldBe)
+{
+    const std::string folderInstead = pathOf("savedir.ini");
+    std::filesystem::create_directory(PathFromUtf8(folderInstead));
+    EXPECT_TRUE(SaveDirFileExists(folderInstead));
+    try {
+        ReadSaveDirFile(folderInstead);
+        FAIL() << "read a folder";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + folderInstead
+                                             + ": it is a folder, not a text file; remove " + folderInstead
+                                             + " to choose the folder again");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(folderInstead)));
+
+    const std::string fileInstead = put("quorvane-editor", "in the way\n");
+    const std::string below = Utf8(PathFromUtf8(fileInstead) / "savedir.ini");
+    EXPECT_FALSE(SaveDirFileExists(below));
+    try {
+        WriteSaveDirFile(below, "/games/");
+        FAIL() << "wrote below a file";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create " + fileInstead
+                                             + ": a regular file of that name is in its place; remove "
+                                             + fileInstead + " to let the folder of the savegames be remembered");
+    }
+    std::ifstream in(PathFromUtf8(fileInstead), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in the way\n");
+}
 
 TEST_F(SaveDirFileTest, WriteMakesTheFolderAndReplacesTheFile)
 {

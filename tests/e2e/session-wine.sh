@@ -42,7 +42,8 @@ if [ -n "${E2E_SCREEN:-}${E2E_DPI:-}${E2E_WINDOWS:-}" ]; then
   fi
 fi
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
-rm -rf "$appdata/quorvane-editor"
+localappdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
+rm -rf "$appdata/quorvane-editor" "$localappdata/quorvane-editor"
 
 # A Linux path as the Windows program sees it: on drive Z:, with backslashes.
 dialog_path() {
@@ -71,4 +72,9 @@ remembered_folder_file() {
 }
 remembered_folder_line() {
   printf '%s\\' "$(dialog_path "$1")"
+}
+
+# Where the editor keeps the versions its saves replaced: %LOCALAPPDATA%.
+history_folder() {
+  printf '%s' "$localappdata/quorvane-editor/history"
 }

@@ -87,13 +87,16 @@ start_x() {
 
 # Starts the editor with no arguments (or the given ones) and waits until its window has the focus.
 # CONFIG_HOME, when set, is the editor's XDG_CONFIG_HOME instead of the scratch folder's config/;
+# EDITOR_HOME, when set, its HOME instead of the scratch folder's home/ ("-": none);
 # EDITOR_PRELOAD, when set, is preloaded into it.
 start_editor() {
-  env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="${CONFIG_HOME-$scratch/config}" \
+  local home=(HOME="${EDITOR_HOME-$scratch/home}")
+  [ "${EDITOR_HOME-}" = - ] && home=(-u HOME)
+  env -u QT_QPA_PLATFORM -u XDG_DATA_HOME "${home[@]}" XDG_CONFIG_HOME="${CONFIG_HOME-$scratch/config}" \
     ${EDITOR_PRELOAD:+LD_PRELOAD="$EDITOR_PRELOAD"} \
     "$EDITOR_BIN" "$@" >"$scratch/editor.log" 2>&1 &
   editor_pid=$!
-  wait_for 100 xdotool search --onlyvisible --name "^$TITLE\$" || fail "the editor window did not show"
+  wait_for 100 xdotool search --onlyvisible --name "^$TITLE\$" || fail "the editor window did not show: $(tail -n5 "$scratch/editor.log")"
   main_window="$(xdotool search --onlyvisible --name "^$TITLE\$" | head -n1)"
   xdotool windowactivate --sync "$main_window"
   wait_for 50 focused_is "$main_window" || fail "the editor window did not take the focus"
@@ -146,6 +149,11 @@ remembered_folder_file() {
 }
 remembered_folder_line() {
   printf '%s/' "$1"
+}
+
+# Where the editor keeps the versions its saves replaced (the editor's HOME is the scratch home).
+history_folder() {
+  printf '%s' "$scratch/home/.local/share/quorvane-editor/history"
 }
 
 # Presses "&Load Savegame" with its mnemonic, types the path into the dialog's name field, presses Enter.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A user's session, judged by the bytes saved: a load by a typed path and a save without edits
-# change only bit 6 of byte 777, and the folder is remembered; a typed turn, ticked advances with
+# change only bit 6 of byte 777, and the folder is remembered; each save keeps the bytes it replaced
+# in the history, and the window says nothing of it; a typed turn, ticked advances with
 # "Update Advances", a city's figure with "&Update City Info" and "Sum Total" are saved; the
 # mnemonics and Enter on a focused button press their buttons.
 source "$(dirname "$0")/session.sh"
@@ -21,6 +22,11 @@ key alt+s
 wait_for_save "$game"
 changes="$({ cmp -l "$scratch/loaded" "$game" || true; } | awk '{ print $1, $2, $3 }')"
 [ "$changes" = "778 0 100" ] || fail "the save without edits changed: $changes"
+versions=("$(history_folder)"/auto.SAV-*/*.sav)
+[ "${#versions[@]}" -eq 1 ] && [ -f "${versions[0]}" ] || fail "the save kept no single version: ${versions[*]}"
+cmp -s "${versions[0]}" "$scratch/loaded" || fail "the kept version is not the savegame the save replaced"
+[[ "$(basename "${versions[0]}")" == *_turn10_year-3500.sav ]] || fail "the version's name: ${versions[0]}"
+[ -z "$(ls -A "$games" | grep -v '^auto.SAV$')" ] || fail "the history went into the game's folder: $(ls -A "$games")"
 
 # A typed turn, saved by Enter on "Save Savegame": the dialog of "Load Savegame" cancelled leaves
 # the focus on its button, and Tab takes it on.
@@ -56,4 +62,7 @@ key alt+s
 wait_for 50 sh -c "! cmp -s '$scratch/ticked' '$game'" || fail "the city's figures were not saved"
 changes="$({ cmp -l "$scratch/ticked" "$game" || true; } | awk '{ print $1, $2, $3 }')"
 grep -q ' 7 115$' <<<"$changes" || fail "the culture 7 did not become 77: $changes"
+versions=("$(history_folder)"/auto.SAV-*/*.sav)
+[ "${#versions[@]}" -eq 4 ] || fail "four saves kept ${#versions[@]} versions"
+cmp -s "${versions[3]}" "$scratch/ticked" || fail "the newest version is not what the last save replaced"
 echo PASS

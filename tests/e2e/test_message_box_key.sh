@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A refused turn closed with Enter or Esc: the key that closed the box is no key released in the turn
-# edit, so the refused entry stands (turn 0, the year of the last accepted turn).
+# edit, nor is a key typed on that was still down when the box opened, so the refused entry stands
+# (turn 0, the year of the last accepted turn).
 source "$(dirname "$0")/session.sh"
 
 game="$games/auto.SAV"
@@ -35,5 +36,17 @@ year_is() { [ "$(bytes_at "$game" 826 2)" = "$1" ]; }
 refuse 5001 Escape
 click_at 168 20
 wait_for 50 year_is "da 07" || fail "the second save did not write the year 2010"  # of turn 500
+expect_bytes "$game" 822 "00 00"
+
+# Typed on overlapping: the 0 goes down before the 4 of 540 comes up, and up while the box opens.
+click_at 366 19
+key ctrl+a
+key 5
+xdotool keydown 4 keydown 0 keyup 4 keyup 0
+wait_for_other_window "$main_window" >/dev/null
+key Return
+wait_for_main_focus
+click_at 168 20
+wait_for 50 year_is "5a f1" || fail "the year of turn 5 was not kept: $(bytes_at "$game" 826 2)"  # -3750
 expect_bytes "$game" 822 "00 00"
 echo PASS

@@ -73,7 +73,9 @@ private slots:
     void unusualFolderAndFileNames();
     void notASavegameIsRefusedBeforeAnyRead_data();
     void notASavegameIsRefusedBeforeAnyRead();
-    void rememberedFolderFileThatIsAFifo();
+    void rememberedFolderFileThatIsNoTextFile_data();
+    void rememberedFolderFileThatIsNoTextFile();
+    void fileWhereTheRememberedFoldersFolderShouldBe();
     void hugeRememberedFolderFileIsReadToItsFirstLineOnly();
     void outOfMemoryShowsTheErrorBox();
 };
@@ -192,22 +194,79 @@ void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead()
     QCOMPARE(after.st_rdev, before.st_rdev);
 }
 
-void TestLoadFaults::rememberedFolderFileThatIsAFifo()
+void TestLoadFaults::rememberedFolderFileThatIsNoTextFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << "it is a folder, not a text file";
+    QTest::newRow("a FIFO") << "fifo" << "it is a FIFO, not a text file";
+    QTest::newRow("a device") << "device" << "it is a device, not a text file";
+    QTest::newRow("a link to itself") << "loop" << QString::fromLocal8Bit(std::strerror(ELOOP));
+}
+
+// What cannot be read as a text file is never written over: every load says so before its dialog,
+// naming the file to remove, and once it is gone the next load remembers the folder again.
+void TestLoadFaults::rememberedFolderFileThatIsNoTextFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
     const QString ini = MainWindow::SaveDirFile();
     QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
-    QVERIFY(mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
+    const QByteArray name = QFile::encodeName(ini);
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(ini));
+    else if (kind == u"fifo")
+        QVERIFY(mkfifo(name.constData(), 0644) == 0);
+    else
+        QVERIFY(symlink(kind == u"device" ? "/dev/null" : name.constData(), name.constData()) == 0);
+    struct stat before{};
+    QVERIFY(lstat(name.constData(), &before) == 0);
 
+    for (int load = 0; load < 2; ++load) {
+        w.modals().expectBox();
+        w.pressLoad();
+        QCOMPARE(SoleErrorBoxText(w.modals()),
+                 QStringLiteral("Cannot read %1: %2; remove %1 to choose the folder again.").arg(ini, reason));
+        w.modals().boxes.clear();
+    }
+    QVERIFY(w.modals().dialogFolders.isEmpty());
+    QVERIFY(w.document().LoadedFile.empty());
+    struct stat after{};
+    QVERIFY(lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+
+    QVERIFY(kind == u"folder" ? QDir().rmdir(ini) : QFile::remove(ini));
+    QVERIFY(w.loadFile(path));
+    QCOMPARE(fileText(ini), (dir.path() + QStringLiteral("/\n")).toUtf8());
+}
+
+// A file in the place of the remembered-folder file's folder: as on Windows, the file counts as
+// missing, the dialog shows, and the load stops where the folder cannot be made, before the
+// savegame is read. The file in the way is left as it is.
+void TestLoadFaults::fileWhereTheRememberedFoldersFolderShouldBe()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.SAV"));
+    WriteFileBytes(path, SampleGame());
+    EditorUnderTest w;
+    const QString folder = QFileInfo(MainWindow::SaveDirFile()).absolutePath();
+    writeText(folder, "in the way\n");
+
+    w.modals().chooseFile(path);
     w.modals().expectBox();
     w.pressLoad();
 
-    QCOMPARE(SoleErrorBoxText(w.modals()), QStringLiteral("Cannot read %1: it is a FIFO, not a text file.").arg(ini));
-    QVERIFY(w.modals().dialogFolders.isEmpty());
+    QCOMPARE(w.modals().dialogFolders.size(), 1);
+    QCOMPARE(SoleErrorBoxText(w.modals()),
+             QStringLiteral("Cannot create %1: a regular file of that name is in its place; remove %1 to let the "
+                            "folder of the savegames be remembered.").arg(folder));
     QVERIFY(w.document().LoadedFile.empty());
+    QCOMPARE(fileText(folder), QByteArray("in the way\n"));
 }
 
 void TestLoadFaults::hugeRememberedFolderFileIsReadToItsFirstLineOnly()

@@ -304,6 +304,43 @@ TEST_P(SignalDuringSave, LeavesNoTemporaryFile)
     EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"game.sav", "tool.err"}));
 }
 
+// The same while the save keeps the bytes it replaces (the version's flush is slow too): neither
+// the save's temporary file nor the version's is left, and no half version.
+TEST_P(SignalDuringSave, LeavesNoPartOfTheVersion)
+{
+    ScratchDir dir;
+    const std::filesystem::path game = writeGame(dir.path());
+    const std::string before = readText(game);
+    const std::filesystem::path data = dir.filePath("data");
+    const char* earlier = std::getenv("XDG_DATA_HOME");
+    const std::string restoreTo = earlier ? earlier : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    RunningTool tool({"set-turn", game.string(), "12"}, dir.filePath("tool.err"), true, dir.path());
+    if (earlier)
+        setenv("XDG_DATA_HOME", restoreTo.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    const std::filesystem::path history = data / "quorvane-editor" / "history";
+    bool keeping = false;
+    for (int tries = 0; tries < 1000 && !keeping; ++tries) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry(history, error), end; !error && entry != end;
+             entry.increment(error))
+            keeping = keeping || entry->path().filename().string().rfind(".keeping-", 0) == 0;
+        if (!keeping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(keeping) << "no version was being written";
+    tool.signal(GetParam());
+
+    const int status = tool.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+    EXPECT_EQ(readText(game), before);
+    EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"data", "game.sav", "tool.err"}));
+    for (const auto& folder : std::filesystem::directory_iterator(history))
+        EXPECT_TRUE(EntriesIn(folder.path()).empty()) << "left in the history: " << EntriesIn(folder.path()).front();
+}
+
 INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringSave, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 

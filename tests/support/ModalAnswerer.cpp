@@ -2,7 +2,9 @@
 #include "ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -53,9 +55,9 @@ void ModalAnswerer::chooseFile(const QString& path, std::function<void()> afterA
                         }});
 }
 
-void ModalAnswerer::typeIntoDialog(const QString& name)
+void ModalAnswerer::typeIntoDialog(const QString& name, bool completionsFirst)
 {
-    answers_.push_back({Kind::Dialog, [this, name](QWidget* modal) {
+    answers_.push_back({Kind::Dialog, [this, name, completionsFirst](QWidget* modal) {
                             auto* dialog = static_cast<QFileDialog*>(modal);
                             dialogFolders << dialog->directory().absolutePath();
                             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -64,9 +66,19 @@ void ModalAnswerer::typeIntoDialog(const QString& name)
                                 return;
                             }
                             dialogNames << field->text();
+                            if (completionsFirst) {
+                                dialog->activateWindow();
+                                if (!QTest::qWaitForWindowActive(dialog))
+                                    unexpected << QStringLiteral("the open dialog did not become active");
+                            }
                             field->setFocus();
                             field->selectAll();
                             QTest::keyClicks(field, name);
+                            if (completionsFirst) {
+                                QWidget* list = field->completer() ? field->completer()->popup() : nullptr;
+                                if (!list || !QTest::qWaitFor([list] { return list->isVisible(); }))
+                                    unexpected << QStringLiteral("the open dialog showed no completions for %1").arg(name);
+                            }
                             QTest::keyClick(field, Qt::Key_Return);
                         }});
 }

@@ -25,8 +25,9 @@ public:
     // the dialog has closed, before the code that opened it goes on.
     void chooseFile(const QString& path, std::function<void()> afterAccept = {});
     // The open dialog: notes its folder and the name its name field shows, then types `name` into
-    // that field as a user does and presses Enter.
-    void typeIntoDialog(const QString& name);
+    // that field as a user does and presses Enter, once the list of completions shows if
+    // `completionsFirst`.
+    void typeIntoDialog(const QString& name, bool completionsFirst = false);
     // The open dialog: notes the folder it starts in and cancels it.
     void cancelDialog();
     // A message or error box: notes what it shows, runs `whileShown`, then presses `key` on it.

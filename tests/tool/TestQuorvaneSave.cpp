@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the built quorvane-save on fixture savegames and checks its output, its exit status and
 // every byte of the file afterwards. The same cases run on Linux and, under Wine, on Windows.
+#include "AdvanceCaptions.h"
 #include "RunProgram.h"
 #include "SaveBuilder.h"
 #include "ScratchDir.h"
@@ -25,7 +26,10 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -152,6 +156,26 @@ protected:
         original_ = game().data();
         filePath_ = game().writeFile(dir_.path(), "game.sav");
         file_ = Utf8(filePath_);
+        // The tool keeps every save's replaced bytes in the user's data folder: this test's own.
+#ifdef _WIN32
+        SetEnvironmentVariableW(L"LOCALAPPDATA", data_.path().c_str());
+#else
+        setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+#endif
+    }
+
+    // The versions kept of every savegame, oldest first within each.
+    [[nodiscard]] std::vector<std::filesystem::path> versionsKept() const
+    {
+        std::vector<std::filesystem::path> versions;
+        const std::filesystem::path root = data_.path() / "quorvane-editor" / "history";
+        if (!std::filesystem::exists(root))
+            return versions;
+        for (const auto& folder : std::filesystem::directory_iterator(root))
+            for (const auto& version : std::filesystem::directory_iterator(folder.path()))
+                versions.push_back(version.path());
+        std::sort(versions.begin(), versions.end());
+        return versions;
     }
 
     std::filesystem::path write(const SaveBuilder& save, const char* name) const
@@ -160,6 +184,7 @@ protected:
     }
 
     ScratchDir dir_;
+    ScratchDir data_;
     std::filesystem::path filePath_;
     std::string file_;  // as the command line names it
     std::vector<uint8_t> original_;
@@ -250,11 +275,13 @@ TEST_F(QuorvaneSaveTest, AdvancesShowTheBitOfTheSlot)
     }
 }
 
-// An edit and the bytes it must leave different from the loaded file (the marker bit included).
+// An edit, the bytes it must leave different from the loaded file (the marker bit included), and
+// what its dry run says would change, field by field.
 struct EditCase {
     const char* name;
     std::vector<std::string> args;  // after the command and the file
     std::map<int64_t, uint8_t> changed;
+    std::vector<std::string> dryRun;  // lines before the count; "edited no -> yes" comes last
 };
 
 std::map<int64_t, uint8_t> longAt(int64_t offset, int32_t value, std::map<int64_t, uint8_t> more = {})
@@ -263,6 +290,13 @@ std::map<int64_t, uint8_t> longAt(int64_t offset, int32_t value, std::map<int64_
     for (int k = 0; k < 4; ++k)
         more[offset + k] = static_cast<uint8_t>(bits >> (8 * k));
     return more;
+}
+
+// A dry run's line for an advance of a slot.
+std::string known(int slot, int advance, const std::string& change)
+{
+    return "slot " + std::to_string(slot) + " advance " + std::to_string(advance) + " ("
+         + AdvanceCaptions[static_cast<size_t>(advance)] + ") known " + change;
 }
 
 std::map<int64_t, uint8_t> marked(std::map<int64_t, uint8_t> bytes)
@@ -287,17 +321,14 @@ TEST_P(EditTest, ChangesOnlyWhatItNamesAndTheMarkerBit)
     const ProgramRun dry = runTool(dryArgs);
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(ReadFileBytes(filePath_), original_) << "a dry run wrote the file";
-    size_t listed = 0;
-    for (const auto& [offset, value] : marked(c.changed)) {
-        const uint8_t before = original_[static_cast<size_t>(offset)];
-        if (before == value)
-            continue;
-        ++listed;
-        char line[64];
-        std::snprintf(line, sizeof line, "offset %lld: %02x -> %02x", static_cast<long long>(offset), before, value);
-        EXPECT_TRUE(contains(dry.out, line)) << line << " missing from\n" << dry.out;
-    }
-    EXPECT_EQ(countOf(dry.out, "offset "), listed) << dry.out;
+    std::string said;
+    for (const std::string& line : c.dryRun)
+        said += line + "\n";
+    said += "edited no -> yes\n" + std::to_string(c.dryRun.size() + 1)
+          + (c.dryRun.empty() ? " field" : " fields") + " would change; nothing was written\n";
+    std::string text = dry.out;
+    std::erase(text, '\r');
+    EXPECT_EQ(text, said);
 
     const ProgramRun run = runTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -307,17 +338,21 @@ TEST_P(EditTest, ChangesOnlyWhatItNamesAndTheMarkerBit)
 INSTANTIATE_TEST_SUITE_P(
     Edits, EditTest,
     ::testing::Values(
-        EditCase{"SameCultureWritesOnlyTheMarker", {"set-city", "0", "culture=101"}, {}},
-        EditCase{"SetTurnWritesItsYear", {"set-turn", "200"}, {{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}}},
-        EditCase{"SetYearNegative", {"set-year", "-1"}, {{826, 0xFF}, {827, 0xFF}}},
+        EditCase{"SameCultureWritesOnlyTheMarker", {"set-city", "0", "culture=101"}, {}, {}},
+        EditCase{"SetTurnWritesItsYear", {"set-turn", "200"}, {{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}},
+                 {"turn 12 -> 200", "year -3400 -> 850"}},
+        EditCase{"SetYearNegative", {"set-year", "-1"}, {{826, 0xFF}, {827, 0xFF}}, {"year -3400 -> -1"}},
         EditCase{"CityOwnerAndFigures", {"set-city", "1", "owner=255", "income=-2", "food_store=7"},
-                 longAt(SecondCityTag + 140, -2, longAt(SecondCityTag + 120, 7, {{SecondCityTag - 360, 255}}))},
+                 longAt(SecondCityTag + 140, -2, longAt(SecondCityTag + 120, 7, {{SecondCityTag - 360, 255}})),
+                 {"city 1 owner 2 -> 255", "city 1 income 0 -> -2", "city 1 food_store 0 -> 7"}},
         EditCase{"CityTotalsBeforeTheTag", {"set-city", "0", "commerce_total=2147483647"},
-                 longAt(CityTag - 8, 2147483647)},
+                 longAt(CityTag - 8, 2147483647), {"city 0 commerce_total 104 -> 2147483647"}},
         EditCase{"AddByCaptionAndNumber", {"set-advances", "--slot", "1", "--add", "bronze working,21, The Wheel"},
-                 {{AdvWord(1), 0x02}, {AdvWord(21), 0x03}, {AdvWord(5), 0x02}}},
-        EditCase{"RemoveClearsOnlyThatBit", {"set-advances", "--slot", "2", "--remove", "3,Alphabet,82"},
-                 longAt(AdvWord(82), ~0b100, {{AdvWord(3), 0b0010}})},
+                 {{AdvWord(1), 0x02}, {AdvWord(21), 0x03}, {AdvWord(5), 0x02}},
+                 {known(1, 1, "no -> yes"), known(1, 21, "no -> yes"), known(1, 5, "no -> yes")}},
+        EditCase{"RemoveClearsOnlyThatBit", {"set-advances", "--slot", "2", "--remove", "3,82"},
+                 longAt(AdvWord(82), ~0b100, {{AdvWord(3), 0b0010}}),
+                 {known(2, 3, "yes -> no"), known(2, 82, "yes -> no")}},
         EditCase{"AllLeavesTheFourAlone", {"set-advances", "--slot", "0", "--all"},
                  [] {
                      std::map<int64_t, uint8_t> bytes;
@@ -325,8 +360,16 @@ INSTANTIATE_TEST_SUITE_P(
                          if (i != 21 && i != 43 && i != 64 && i != 82)
                              bytes[AdvWord(i)] = i == 3 ? 0b0111 : 0x01;
                      return bytes;
+                 }(),
+                 [] {
+                     std::vector<std::string> lines;
+                     for (int i = 1; i <= 82; ++i)
+                         if (i != 21 && i != 43 && i != 64 && i != 82)
+                             lines.push_back(known(0, i, "no -> yes"));
+                     return lines;
                  }()},
-        EditCase{"NoneClearsAll82", {"set-advances", "--slot", "31", "--none"}, {{AdvWord(82) + 3, 0x7F}}}),
+        EditCase{"NoneClearsAll82", {"set-advances", "--slot", "31", "--none"}, {{AdvWord(82) + 3, 0x7F}},
+                 {known(31, 82, "yes -> no")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command that must fail, and how.
@@ -482,6 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct WindowsPathCase {
     const char* name;
     bool forwardSlashes;
+    bool withoutDrive;  // "/Games/game.sav": the root of the current drive
 };
 
 class WindowsPathTest : public QuorvaneSaveTest, public ::testing::WithParamInterface<WindowsPathCase> {};
@@ -493,13 +537,31 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
     ASSERT_TRUE(name.size() > 3 && name[1] == ':' && name[2] == '\\') << name;
     if (GetParam().forwardSlashes)
         std::replace(name.begin(), name.end(), '\\', '/');
+    // From the root, as "/Games/game.sav": under Wine such a name is the Linux file's, on Windows
+    // the path on the current drive (the tool starts in this folder, so its drive is the current one).
+    const std::filesystem::path before = std::filesystem::current_path();
+    if (GetParam().withoutDrive) {
+        using UnixName = char*(WINAPI*)(const wchar_t*);
+        const auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (char* linuxName = unixName ? unixName(absolute.c_str()) : nullptr) {
+            name = linuxName;
+            HeapFree(GetProcessHeap(), 0, linuxName);
+        } else {
+            name.erase(0, 2);
+        }
+        ASSERT_EQ(name.front(), '/') << name;
+        std::filesystem::current_path(dir_.path());
+    }
 
     reportsAndEdits(name, filePath_);
+    std::filesystem::current_path(before);
     EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
 }
 
 INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
-                         ::testing::Values(WindowsPathCase{"Backslashes", false}, WindowsPathCase{"Slashes", true}),
+                         ::testing::Values(WindowsPathCase{"Backslashes", false, false}, WindowsPathCase{"Slashes", true, false},
+                                           WindowsPathCase{"SlashesFromTheRoot", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A report reads a file with the read-only attribute; an edit is refused, and the attribute and
@@ -718,13 +780,14 @@ TEST_F(QuorvaneSaveTest, FailuresWithJsonAreJsonOnStderrWithTheSameStatus)
 }
 
 // A field the edit names that lies past the end of the file would be lost by the save, which
-// writes only the file's bytes: refused before anything is written.
+// writes only the file's bytes: refused before anything is written, also with --force (these
+// files, cut short before the player records, would be refused as no savegame without it).
 TEST_F(QuorvaneSaveTest, AnEditOfAFileTooShortForItsFieldIsRefused)
 {
     const std::vector<std::tuple<const char*, size_t, std::vector<std::string>, std::string>> cases{
-        {"empty.sav", 0, {"set-turn", "FILE", "5"}, "has 0 bytes, too few for the turn at offset 822"},
-        {"empty-dry.sav", 0, {"set-turn", "FILE", "5", "--dry-run"}, "too few for the turn"},
-        {"short.sav", 827, {"set-year", "FILE", "5"}, "has 827 bytes, too few for the year at offset 826"},
+        {"empty.sav", 0, {"set-turn", "FILE", "5", "--force"}, "has 0 bytes, too few for the turn at offset 822"},
+        {"empty-dry.sav", 0, {"set-turn", "FILE", "5", "--dry-run", "--force"}, "too few for the turn"},
+        {"short.sav", 827, {"set-year", "FILE", "5", "--force"}, "has 827 bytes, too few for the year at offset 826"},
     };
     for (const auto& [name, size, words, message] : cases) {
         const std::vector<uint8_t> bytes(original_.begin(), original_.begin() + static_cast<std::ptrdiff_t>(size));
@@ -848,6 +911,421 @@ TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
     EXPECT_TRUE(contains(edit.err, file_ + ": " + systemText().accessDenied)) << edit.err;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
     std::filesystem::permissions(filePath_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+#endif
+
+// A shell loop over the wrong files: a file in which no player record is found is not edited
+// unless --force says so, and the reports say what they found.
+TEST_F(QuorvaneSaveTest, AFileWithoutAPlayerRecordIsNotEditedButReported)
+{
+    std::vector<uint8_t> text(2000, 'x');
+    const std::string notes = "# Notes\nThe editor writes over the file.\n";
+    std::copy(notes.begin(), notes.end(), text.begin());
+    const std::filesystem::path notesPath = dir_.filePath("notes.txt");
+    WriteFileBytes(notesPath, text);
+    const std::string path = Utf8(notesPath);
+
+    for (const std::vector<std::string>& edit : {std::vector<std::string>{"set-turn", path, "5"},
+                                                 {"set-city", path, "0", "culture=1"},
+                                                 {"set-advances", path, "--slot", "1", "--all", "--dry-run"}}) {
+        const ProgramRun run = runTool(edit);
+        EXPECT_EQ(run.exitCode, 1) << edit[0];
+        EXPECT_TRUE(contains(run.err, path + " does not look like a savegame: no player record found; --force edits it anyway"))
+            << run.err;
+    }
+    EXPECT_EQ(ReadFileBytes(notesPath), text);
+    EXPECT_TRUE(versionsKept().empty());
+
+    const ProgramRun info = runTool({"info", path});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(contains(info.out, "players: 0 (no player record found: this does not look like a savegame)")) << info.out;
+    EXPECT_FALSE(parsedJson(runTool({"info", path, "--json"})).at("looks_like_savegame").get<bool>());
+    EXPECT_TRUE(parsedJson(runTool({"info", file_, "--json"})).at("looks_like_savegame").get<bool>());
+    const ProgramRun cities = runTool({"cities", path});
+    EXPECT_EQ(cities.exitCode, 0);
+    EXPECT_TRUE(contains(cities.err, "no player record found")) << cities.err;
+
+    const ProgramRun forced = runTool({"set-turn", path, "5", "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(ReadFileBytes(notesPath)[822], 5);
+}
+
+#ifndef _WIN32
+struct stat statOf(const std::filesystem::path& path)
+{
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st;
+}
+#endif
+
+// An edit that changes no byte writes nothing: the file keeps its inode and time, and no version
+// is kept of it.
+TEST_F(QuorvaneSaveTest, AnEditThatChangesNothingWritesNothing)
+{
+    ASSERT_EQ(runTool({"set-city", file_, "0", "culture=500"}).exitCode, 0);
+    const std::vector<uint8_t> edited = ReadFileBytes(filePath_);
+    const auto time = std::filesystem::last_write_time(filePath_);
+#ifndef _WIN32
+    const struct stat before = statOf(filePath_);
+#endif
+    ASSERT_EQ(versionsKept().size(), 1u);
+
+    for (const std::vector<std::string>& again : {std::vector<std::string>{"set-city", file_, "0", "culture=500", "--json"},
+                                                  {"set-turn", file_, "12", "--json"}}) {
+        const ProgramRun run = runTool(again);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Json json = parsedJson(run);
+        EXPECT_FALSE(json.at("written").get<bool>()) << again[0];
+        EXPECT_EQ(json.at("changes"), Json::array());
+        EXPECT_FALSE(json.contains("history"));
+    }
+    const ProgramRun text = runTool({"set-city", file_, "0", "culture=500"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(contains(text.out, "nothing changed, so " + file_ + " was not written")) << text.out;
+
+    EXPECT_EQ(ReadFileBytes(filePath_), edited);
+    EXPECT_EQ(std::filesystem::last_write_time(filePath_), time);
+#ifndef _WIN32
+    const struct stat after = statOf(filePath_);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+#endif
+    EXPECT_EQ(versionsKept().size(), 1u);
+}
+
+// One field named twice in one command is refused, not "the last one wins".
+TEST_F(QuorvaneSaveTest, AFieldNamedTwiceIsRefused)
+{
+    const std::filesystem::path edits = dir_.filePath("twice.json");
+    const std::string list = R"([{"field": "turn", "new": 5}, {"field": "turn", "new": 6}])";
+    WriteFileBytes(edits, std::vector<uint8_t>(list.begin(), list.end()));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"set-city", file_, "0", "culture=1", "income=3", "culture=2"}, "city 0 culture is named twice"},
+        {{"set-advances", file_, "--slot", "1", "--add", "3,Alphabet"}, "slot 1 advance 3 (Alphabet) known is named twice"},
+        {{"set-advances", file_, "--slot", "1", "--slot", "2", "--all"}, "--slot is given twice"},
+        {{"apply", file_, Utf8(edits)}, "change 2: turn is named twice"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ProgramRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_TRUE(contains(run.err, message)) << run.err;
+    }
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+}
+
+// apply: several edits of every kind in one load and one save, all or nothing; the list an edit's
+// --json prints is a list apply takes.
+TEST_F(QuorvaneSaveTest, ApplyMakesEveryEditOrNone)
+{
+    const auto writeEdits = [this](const char* name, const std::string& text) {
+        const std::filesystem::path path = dir_.filePath(name);
+        WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+        return Utf8(path);
+    };
+    const std::string all = writeEdits("all.json", R"([
+        {"field": "turn", "new": 200},
+        {"field": "known", "slot": 2, "caption": "bronze working", "new": true},
+        {"field": "known", "slot": 0, "advance": 3, "old": false, "new": true},
+        {"field": "owner", "city": 1, "new": 255},
+        {"field": "income", "city": 1, "offset": 2740, "new": -2}])");
+
+    ProgramRun dry = runTool({"apply", file_, all, "--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    std::erase(dry.out, '\r');  // Windows writes text with CR LF
+    EXPECT_TRUE(contains(dry.out, "turn 12 -> 200\nyear -3400 -> 850\nslot 2 advance 1 (Bronze Working) known no -> yes\n"))
+        << dry.out;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+
+    std::vector<uint8_t> expected = turned200(original_);
+    expected[static_cast<size_t>(AdvWord(1))] = 0b100;
+    expected[static_cast<size_t>(AdvWord(3))] = 0b0111;
+    expected[SecondCityTag - 360] = 255;
+    for (const auto& [offset, value] : longAt(SecondCityTag + 140, -2))
+        expected[static_cast<size_t>(offset)] = value;
+    const ProgramRun run = runTool({"apply", file_, all, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), expected);
+    EXPECT_EQ(versionsKept().size(), 1u) << "one save for all of them";
+
+    // What an edit printed makes the same edit of a copy of the file it came from; on the edited
+    // file its "old" values no longer match.
+    const std::string printed = writeEdits("printed.json", run.out);
+    const std::filesystem::path copy = write(game(), "copy.sav");
+    ASSERT_EQ(runTool({"apply", Utf8(copy), printed}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(copy), expected);
+    const ProgramRun stale = runTool({"apply", file_, printed});
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_TRUE(contains(stale.err, "turn is 200 in the file, not 12 as the edit expects")) << stale.err;
+
+    // One bad change of several: nothing at all is written.
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {R"([{"field": "turn", "new": 5}, {"field": "culture", "city": 9, "new": 1}])", "change 2: city 9 culture 9 is outside 0 to 1"},
+        {R"([{"field": "turn", "new": 5}, {"field": "turn", "new": 540}])", "named twice"},
+        {R"([{"field": "year", "new": 5}, {"field": "culture", "city": 0, "old": 7, "new": 1}])",
+         "change 2: city 0 culture is 101 in the file, not 7 as the edit expects"},
+        {R"([{"field": "turn", "new": 540}])", "change 1: turn 540 is outside 0 to 539"},
+        {R"([{"field": "culture", "city": 0, "vaule": 1}])", "unknown member \"vaule\""},
+        {R"([{"field": "known", "slot": 1, "advance": 3, "new": 1}])", "must be true or false"},
+        {R"({"turn": 5})", "holds no list of changes"},
+        {"[{\"field\": \"turn\", \"new\": 5", "is not JSON"},
+    };
+    SaveBuilder fresh = game();
+    const std::filesystem::path freshPath = write(fresh, "fresh.sav");
+    for (const auto& [text, message] : refused) {
+        const ProgramRun bad = runTool({"apply", Utf8(freshPath), writeEdits("bad.json", text)});
+        EXPECT_EQ(bad.exitCode, 1) << text;
+        EXPECT_TRUE(contains(bad.err, message)) << text << "\n" << bad.err;
+    }
+    EXPECT_EQ(ReadFileBytes(freshPath), fresh.data());
+    const ProgramRun missing = runTool({"apply", Utf8(freshPath), Utf8(dir_.filePath("none.json"))});
+    EXPECT_EQ(missing.exitCode, 2) << missing.err;
+}
+
+// Reports take several files, each in its own block or in one JSON array, and go on past one
+// that fails.
+TEST_F(QuorvaneSaveTest, ReportsTakeSeveralFiles)
+{
+    SaveBuilder other = game();
+    other.turn(99);
+    const std::string second = Utf8(write(other, "second.sav"));
+    const std::string missing = Utf8(dir_.filePath("missing.sav"));
+
+    ProgramRun text = runTool({"info", file_, second});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    std::erase(text.out, '\r');
+    EXPECT_TRUE(contains(text.out, "file: " + file_ + "\nsize: 4096 bytes\n")) << text.out;
+    EXPECT_TRUE(contains(text.out, "\n\nfile: " + second + "\nsize: 4096 bytes\n")) << text.out;
+    EXPECT_EQ(countOf(text.out, "turn: "), 2u);
+
+    const ProgramRun json = runTool({"info", file_, missing, second, "--json"});
+    EXPECT_EQ(json.exitCode, 2);
+    const Json files = parsedJson(json).at("files");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.at(0).at("turn").get<int>(), 12);
+    EXPECT_EQ(files.at(1).at("file").get<std::string>(), missing);
+    EXPECT_EQ(files.at(1).at("error").at("exit_status").get<int>(), 2);
+    EXPECT_EQ(files.at(2).at("turn").get<int>(), 99);
+
+    const ProgramRun partly = runTool({"cities", missing, file_});
+    EXPECT_EQ(partly.exitCode, 2);
+    EXPECT_TRUE(contains(partly.err, "missing.sav: " + systemText().noSuchFile)) << partly.err;
+    EXPECT_TRUE(contains(partly.out, "Caf\u00e9")) << partly.out;
+}
+
+#ifndef _WIN32
+TEST_F(QuorvaneSaveTest, ReportsReadStandardInputButEditsDoNot)
+{
+    RunOptions fromFile;
+    const std::string path = file_;
+    fromFile.inChild = [path] {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0)
+            _exit(100);
+    };
+    const ProgramRun info = runTool({"info", "-", "--json"}, fromFile);
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(parsedJson(info).at("turn").get<int>(), 12);
+    const ProgramRun cities = runTool({"cities", "-", "--owner", "2"}, fromFile);
+    EXPECT_TRUE(contains(cities.out, "Thebes")) << cities.out;
+
+    const ProgramRun edit = runTool({"set-turn", "-", "5"}, fromFile);
+    EXPECT_EQ(edit.exitCode, 1);
+    EXPECT_TRUE(contains(edit.err, "cannot be edited")) << edit.err;
+
+    // An edits list on standard input.
+    const std::filesystem::path edits = dir_.filePath("edits.json");
+    const std::string list = R"([{"field": "turn", "new": 200}])";
+    WriteFileBytes(edits, std::vector<uint8_t>(list.begin(), list.end()));
+    RunOptions editsIn;
+    const std::string editsPath = Utf8(edits);
+    editsIn.inChild = [editsPath] {
+        const int fd = open(editsPath.c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0)
+            _exit(100);
+    };
+    ASSERT_EQ(runTool({"apply", file_, "-"}, editsIn).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
+}
+
+// A file name or an argument can hold any bytes: with --json every message is JSON all the same,
+// with the usual exit status; in text they reach the terminal escaped.
+TEST_F(QuorvaneSaveTest, AnyBytesInArgumentsGiveValidJsonAndEscapedText)
+{
+    const std::vector<std::tuple<std::vector<std::string>, int>> cases{
+        {{"info", "x\xff.sav", "--json"}, 2},
+        {{"set-turn", file_, "1\xff", "--json"}, 1},
+        {{"info", file_, "--js\xffon", "--json"}, 1},
+        {{"cities", "\xc3", "--json"}, 2},
+    };
+    for (const auto& [args, status] : cases) {
+        const ProgramRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, status) << run.err;
+        EXPECT_EQ(parsedJson(run.err).at("error").at("exit_status").get<int>(), status) << run.err;
+    }
+    const ProgramRun forged = runTool({"info", "a\x1b]2;PWNED\x07\r\nfake: ok.sav"});
+    EXPECT_EQ(forged.exitCode, 2);
+    EXPECT_TRUE(contains(forged.err, "a\\u001b]2;PWNED\\u0007\\u000d\\u000afake: ok.sav")) << forged.err;
+    EXPECT_EQ(countOf(forged.err, "\n"), 1u) << forged.err;
+    for (const char raw : {'\x1b', '\x07', '\r'})
+        EXPECT_EQ(forged.err.find(raw), std::string::npos);
+    const ProgramRun invalid = runTool({"set-turn", "x\xff\\.sav", "5"});
+    EXPECT_TRUE(contains(invalid.err, "x\\xff\\\\.sav")) << invalid.err;
+}
+#endif
+
+// Windows users type /? and paths that start with /: options are - and -- only, everywhere.
+TEST_F(QuorvaneSaveTest, AWordStartingWithASlashIsAPath)
+{
+    const ProgramRun question = runTool({"/?"});
+    EXPECT_EQ(question.exitCode, 1);
+    EXPECT_TRUE(contains(question.err, "unknown command '/?' (options begin with - or --")) << question.err;
+    const ProgramRun info = runTool({"info", "/?"});
+    EXPECT_EQ(info.exitCode, 2) << info.err;
+    EXPECT_TRUE(info.out.empty()) << info.out;
+    EXPECT_TRUE(contains(info.err, "Cannot open /?")) << info.err;
+}
+
+// Every help, the tool's and each command's, fits a terminal of 80 columns.
+TEST(QuorvaneSaveUsage, HelpFitsEightyColumns)
+{
+    std::vector<std::vector<std::string>> helps{{"--help"}};
+    for (const char* command : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city", "apply",
+                                "history", "restore"})
+        helps.push_back({command, "--help"});
+    for (const std::vector<std::string>& args : helps) {
+        const ProgramRun help = runTool(args);
+        EXPECT_EQ(help.exitCode, 0) << args[0];
+        std::string text = help.out;
+        std::erase(text, '\r');
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+            const std::string line = text.substr(start, end - start);
+            const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+            EXPECT_LE(columns, 80) << args[0] << ": " << line;
+        }
+    }
+}
+
+// Every edit keeps exactly the bytes it replaced; restore puts them back through the checked save
+// and keeps what it replaces, so a restore can itself be undone.
+TEST_F(QuorvaneSaveTest, EditsKeepWhatTheyReplacedAndRestorePutsItBack)
+{
+    ASSERT_EQ(runTool({"set-turn", file_, "200"}).exitCode, 0);
+    const std::vector<uint8_t> turned = ReadFileBytes(filePath_);
+    const ProgramRun city = runTool({"set-city", file_, "0", "culture=7", "--json"});
+    ASSERT_EQ(city.exitCode, 0) << city.err;
+    const std::vector<uint8_t> cultured = ReadFileBytes(filePath_);
+    const std::vector<std::filesystem::path> versions = versionsKept();
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(versions[0]), original_);
+    EXPECT_EQ(ReadFileBytes(versions[1]), turned);
+    EXPECT_EQ(parsedJson(city).at("history"), (Json{{"kept", true}, {"version", Utf8(versions[1].filename())}}));
+    EXPECT_TRUE(contains(Utf8(versions[0].filename()), "_turn12_year-3400.sav")) << versions[0];
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"}) << "a version in the game's folder";
+
+    const Json listed = parsedJson(runTool({"history", file_, "--json"}));
+    const Json& list = listed.at("versions");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.at(0).at("number").get<int>(), 1);
+    EXPECT_EQ(list.at(0).at("turn").get<int>(), 200);
+    EXPECT_EQ(list.at(1).at("year").get<int>(), -3400);
+    EXPECT_EQ(list.at(1).at("size").get<int>(), 4096);
+    const ProgramRun text = runTool({"history", file_});
+    EXPECT_TRUE(contains(text.out, "  2  ")) << text.out;
+    EXPECT_TRUE(contains(text.out, "turn 12, 3400 B.C., 4096 bytes")) << text.out;
+
+    // The newest version undoes the last edit; the one after it undoes that restore.
+    ASSERT_EQ(runTool({"restore", file_}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(filePath_), turned);
+    ASSERT_EQ(runTool({"restore", file_}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(filePath_), cultured);
+    // By number, and by name: the first version of all.
+    const ProgramRun byNumber = runTool({"restore", file_, "4", "--json"});
+    ASSERT_EQ(byNumber.exitCode, 0) << byNumber.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), original_);
+    EXPECT_EQ(parsedJson(byNumber).at("version").get<std::string>(), Utf8(versions[0].filename()));
+    ASSERT_EQ(runTool({"restore", file_, Utf8(versions[1].filename())}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(filePath_), turned);
+    EXPECT_EQ(versionsKept().size(), 6u);
+
+    const ProgramRun absent = runTool({"restore", file_, "7"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_TRUE(contains(absent.err, "VERSION 7 is outside 1 to 6")) << absent.err;
+    EXPECT_EQ(runTool({"restore", file_, "nonesuch.sav"}).exitCode, 1);
+
+    ASSERT_EQ(runTool({"set-turn", file_, "300", "--no-history"}).exitCode, 0);
+    EXPECT_EQ(versionsKept().size(), 6u) << "--no-history kept a version";
+}
+
+TEST_F(QuorvaneSaveTest, TheNewestTwentyVersionsOfASavegameAreKept)
+{
+    for (int turn = 1; turn <= 22; ++turn)
+        ASSERT_EQ(runTool({"set-turn", file_, std::to_string(turn)}).exitCode, 0) << turn;
+    const std::vector<std::filesystem::path> versions = versionsKept();
+    ASSERT_EQ(versions.size(), 20u);
+    EXPECT_TRUE(contains(Utf8(versions.front().filename()), "_turn2_")) << versions.front();
+    EXPECT_TRUE(contains(Utf8(versions.back().filename()), "_turn21_")) << versions.back();
+}
+
+#ifndef _WIN32
+// The user's data folder on a full disk: the save still lands, and the tool says the version was
+// not kept. Needs a mount of its own (root, or a user namespace that allows one).
+TEST_F(QuorvaneSaveTest, AFullHistoryDiskNeverStopsTheSave)
+{
+    RunOptions fullDisk;
+    const std::string data = Utf8(data_.path());
+    fullDisk.inChild = [data] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=8k") != 0)
+            _exit(77);
+        // Leaves the small disk too full for a version of 4096 bytes.
+        const int fd = open((data + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::vector<char> filler(4096, 'x');
+        while (fd >= 0 && ::write(fd, filler.data(), filler.size()) > 0) {
+        }
+    };
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"set-turn", file_, json ? "300" : "200"};
+        if (json)
+            args.push_back("--json");
+        const ProgramRun run = runTool(args, fullDisk);
+        if (run.exitCode == 77)
+            GTEST_SKIP() << "no mount of a small disk can be made here";
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(contains(run.err, "warning: the bytes this save replaced were not kept (")) << run.err;
+        EXPECT_TRUE(contains(run.err, "the save itself went through")) << run.err;
+        if (json) {
+            const Json history = parsedJson(run).at("history");
+            EXPECT_FALSE(history.at("kept").get<bool>());
+            EXPECT_TRUE(contains(history.at("reason").get<std::string>(), "No space left on device")) << history;
+        }
+    }
+    EXPECT_EQ(parsedJson(runTool({"info", file_, "--json"})).at("turn").get<int>(), 300);
+    EXPECT_EQ(EntriesIn(dir_.path()), std::vector<std::string>{"game.sav"});
+}
+
+// No home at all (HOME unset or relative, no account for the user): the save goes on, and says
+// that nothing was kept.
+TEST_F(QuorvaneSaveTest, NoDataFolderNeverStopsTheSave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the tool as a user without an account";
+    RunOptions homeless;
+    homeless.inChild = [] {
+        unsetenv("XDG_DATA_HOME");
+        setenv("HOME", "relative/home", 1);
+        constexpr uid_t NoAccount = 54321;
+        if (geteuid() == 0 && setuid(NoAccount) != 0)
+            _exit(100);
+    };
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(filePath_, std::filesystem::perms::all, std::filesystem::perm_options::add);
+    const ProgramRun run = runTool({"set-turn", file_, "200", "--json"}, homeless);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(parsedJson(run).at("history").at("kept").get<bool>());
+    EXPECT_TRUE(contains(run.err, "no folder for the user's data is set")) << run.err;
+    EXPECT_EQ(ReadFileBytes(filePath_), turned200(original_));
 }
 #endif
 

@@ -612,6 +612,22 @@ TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
     ASSERT_FALSE(ran.empty());
     EXPECT_EQ(ran.front(), "cbPlayerChange 1 Greeks");
 
+    // A click on an item of the open list is one pick, with the item shown.
+    ran.clear();
+    SendMessageW(window->cbPlayer->Window(), CB_SHOWDROPDOWN, TRUE, 0);
+    pump(*window);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(window->cbPlayer->Window(), &info));
+    RECT item{};
+    SendMessageW(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(info.hwndList, WM_LBUTTONUP, 0, at);
+    pump(*window);
+    EXPECT_EQ(ran, std::vector<std::string>{"cbPlayerChange 2 Zulus"});
+    EXPECT_FALSE(SendMessageW(window->cbPlayer->Window(), CB_GETDROPPEDSTATE, 0, 0));
+
     // Typing into the field raises it too.
     ran.clear();
     typeChar(*window, L'x');

@@ -9,6 +9,9 @@
 #include "SaveDocument.h"
 #include "SpinEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -171,6 +174,48 @@ private slots:
             QCOMPARE(savedTurn, curTurn);
             QCOMPARE(savedYear, curYear);
         }
+    }
+
+    void keyStillDownWhenTheRefusalOpens_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("0 down before the 4 of 540 is up") << false;
+        QTest::newRow("Ctrl of a paste of 600") << true;
+    }
+
+    // Typed on overlapping: a key still down when the refusal's box opens (the 0 after the 4 whose
+    // release refused 540, the Ctrl of Ctrl+V) is the box's; its release, once the box has gone,
+    // is no entry of the user's, so the refusal keeps the year of turn 5.
+    void keyStillDownWhenTheRefusalOpens()
+    {
+        QFETCH(bool, paste);
+        const QString path = loadGame(10, -3500);
+        typeTurn(QStringLiteral("5"));
+        QCOMPARE(e().document().CurYear, -3750);
+        e().modals().expectBox();
+        Qt::Key stillDown = Qt::Key_0;
+        if (paste) {
+            QApplication::clipboard()->setText(QStringLiteral("600"));
+            w().seTurn->selectAll();
+            stillDown = Qt::Key_Control;
+            QTest::keyPress(w().seTurn, Qt::Key_Control);
+            // V alone: QTest's own modifier keys would release Ctrl at once.
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent v(type, Qt::Key_V, Qt::ControlModifier);
+                QApplication::sendEvent(w().seTurn, &v);
+            }
+        } else {
+            QTest::keyPress(w().seTurn, Qt::Key_4);
+            QTest::keyPress(w().seTurn, Qt::Key_0);
+            QTest::keyRelease(w().seTurn, Qt::Key_4);
+        }
+        QVERIFY(e().modals().allAnswered());
+        focus(w().seTurn);
+        QTest::keyRelease(w().seTurn, stillDown);
+        QCOMPARE(e().modals().boxes.size(), size_t(1));
+        QCOMPARE(w().seTurn->text(), QStringLiteral("0"));
+        QCOMPARE(w().edtDate->text(), QStringLiteral("3750 B.C."));
+        QCOMPARE(savedTurnAndYear(path), std::make_pair(0, -3750));
     }
 
     // While the refusal is showing, the turn is already 0 and the date not yet redrawn.

@@ -59,23 +59,33 @@ class TestUserPaths : public EditorTestCase {
 private slots:
     void typedNameIsTheFileThatLoads_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("quotes in the name") << "Rome \"final\".sav";
-        QTest::newRow("quoted whole") << "\"final\"";
+        QTest::addColumn<QString>("name");   // in the folder the dialog shows, or below it
+        QTest::addColumn<bool>("fullPath");  // typed with its folder, or as it stands in the folder
+        QTest::newRow("a full path") << "auto.SAV" << true;
+        QTest::newRow("a bare name") << "auto.SAV" << false;
+        QTest::newRow("a full path below the folder") << "older/auto.SAV" << true;
+        QTest::newRow("quotes in the name") << "Rome \"final\".sav" << true;
+        QTest::newRow("quoted whole") << "\"final\"" << true;
     }
 
-    // What the user types is the file: quotes are part of the name, and the folder's other files
-    // that the quotes seem to list are left alone.
+    // What the user types, and Enter once with the list of completions open, is the file: quotes are
+    // part of the name, and the folder's other files that the quotes seem to list are left alone.
     void typedNameIsTheFileThatLoads()
     {
         QFETCH(QString, name);
+        QFETCH(bool, fullPath);
+        loadTwoCities(QStringLiteral("first.SAV"));  // the dialog shows the games' folder from now on
+        QDir(e().games()).mkdir(QStringLiteral("older"));
         const QString named = twoCities(20).writeTo(e().games(), name);
         twoCities(30).writeTo(e().games(), QStringLiteral("final"));
-        e().modals().typeIntoDialog(named);
-        e().pressLoad();
-        QCOMPARE(QString::fromStdString(e().document().LoadedFile), named);
-        QCOMPARE(w().lblFileName->text(), named);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("20"));
+        for (const bool completionsFirst : {false, true}) {
+            e().modals().typeIntoDialog(fullPath ? named : name, completionsFirst);
+            e().pressLoad();
+            QCOMPARE(QString::fromStdString(e().document().LoadedFile), named);
+            QCOMPARE(w().lblFileName->text(), named);
+            QCOMPARE(w().seTurn->text(), QStringLiteral("20"));
+            QVERIFY(e().modals().unexpected.isEmpty());
+        }
     }
 
     // Each load has a dialog of its own, gone when the load goes on; the name chosen last is offered
