@@ -43,12 +43,18 @@ void* mappingOf(void* buffer)
     return static_cast<uint8_t*>(buffer) - StartInMapping;
 }
 
-// Writes each page's first byte with the value it holds: an atomic add of 0, so the compiler can
-// drop neither the write nor the read.
-void touchPages(void* mapping)
+// The bytes of the mapping that the first `bytes` of its buffer lie in, in whole small pages.
+size_t mappedFor(size_t bytes)
+{
+    return std::min(BufferBytes, roundUp(StartInMapping + std::min<size_t>(bytes, SaveBufCapacity), SmallPage));
+}
+
+// Writes the first byte of each of the first `length` bytes' pages with the value it holds: an
+// atomic add of 0, so the compiler can drop neither the write nor the read.
+void touchPages(void* mapping, size_t length)
 {
     auto* bytes = static_cast<uint8_t*>(mapping);
-    for (size_t at = 0; at < BufferBytes; at += SmallPage)
+    for (size_t at = 0; at < length; at += SmallPage)
         std::atomic_ref<uint8_t>(bytes[at]).fetch_add(0, std::memory_order_relaxed);
 }
 
@@ -103,19 +109,20 @@ bool readOwnFileOver(uint8_t* bytes, size_t length)
 
 } // namespace
 
-void ImageBuffers::Prefault(void* buffer)
+void ImageBuffers::Prefault(void* buffer, size_t bytes)
 {
-    if (!buffer)
+    if (!buffer || bytes == 0)
         return;
     // Made resident by the system's own read, not by the program's writes: under Wine a read runs
     // at a sixth of its speed into pages no read has written before, even pages the program has
     // written (14 ms against 2 ms for 10 MiB), and that was most of a second load's time there.
     // The bytes are then zeroed, as a buffer is beyond what loads have set.
     auto* mapping = static_cast<uint8_t*>(mappingOf(buffer));
-    if (readOwnFileOver(mapping, BufferBytes))
-        std::memset(mapping, 0, BufferBytes);
+    const size_t length = mappedFor(bytes);
+    if (readOwnFileOver(mapping, length))
+        std::memset(mapping, 0, length);
     else
-        touchPages(mapping);
+        touchPages(mapping, length);
 }
 
 void ImageBuffers::Release(void* buffer)
@@ -140,24 +147,28 @@ void* ImageBuffers::Allocate()
         munmap(map, aligned - start);
     if (const size_t after = mapped - (aligned - start) - BufferBytes; after > 0)
         munmap(reinterpret_cast<void*>(aligned + BufferBytes), after);
-    auto* mapping = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(mapping, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
+    auto* mapping = reinterpret_cast<uint8_t*>(aligned);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    // Hints: without huge pages the buffer still works. Small pages first, also where the system
+    // gives huge pages unasked: a small savegame would otherwise make 2 MiB resident in each buffer.
+    madvise(mapping, HugePage, MADV_NOHUGEPAGE);
+    madvise(mapping + HugePage, BufferBytes - HugePage, MADV_HUGEPAGE);
 #endif
     return bytesOf(mapping);
 }
 
-void ImageBuffers::Prefault(void* buffer)
+void ImageBuffers::Prefault(void* buffer, size_t bytes)
 {
-    if (!buffer)
+    if (!buffer || bytes == 0)
         return;
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
-    if (madvise(mappingOf(buffer), BufferBytes, MADV_POPULATE_WRITE) != 0)
-        touchPages(mappingOf(buffer));
+    const size_t length = mappedFor(bytes);
+    if (madvise(mappingOf(buffer), length, MADV_POPULATE_WRITE) != 0)
+        touchPages(mappingOf(buffer), length);
 }
 
 void ImageBuffers::Release(void* buffer)

@@ -52,9 +52,17 @@ SaveImage::SaveImage(const SaveImage& other)
     loadedHash_ = other.loadedHash_;
 }
 
-void SaveImage::PrepareSpare()
+void SaveImage::PrepareSpare(int64_t bytes)
 {
-    ImageBuffers::Prefault(buffers_[1 - current_]);
+    ImageBuffers::Prefault(buffers_[1 - current_], static_cast<size_t>(std::clamp<int64_t>(bytes, 0, SaveBufCapacity)));
+}
+
+int64_t SaveImage::LikelyNextLoad() const
+{
+    // A quarter more than this file and 64 KiB, and at least what a load copies over from the
+    // image's tail: games grow from save to save.
+    constexpr int64_t Margin = 64 * 1024;
+    return std::min<int64_t>(SaveBufCapacity, std::max<int64_t>(written_, SaveSize + SaveSize / 4 + Margin));
 }
 
 uint64_t SaveImage::LoadedHash()
@@ -69,7 +77,7 @@ uint64_t SaveImage::LoadedHash()
 void SaveImage::AfterLoadShown()
 {
     LoadedHash();
-    PrepareSpare();
+    PrepareSpare(LikelyNextLoad());
 }
 
 SaveImage::~SaveImage()
