@@ -43,19 +43,27 @@ void* mappingOf(void* buffer)
     return static_cast<uint8_t*>(buffer) - StartInMapping;
 }
 
-// The bytes of the mapping that the first `bytes` of its buffer lie in, in whole small pages.
-size_t mappedFor(size_t bytes)
+// The whole small pages of a mapping that bytes `from` to `to` of its buffer lie in.
+struct MappedRange {
+    size_t start;
+    size_t length;
+};
+
+MappedRange mappedFor(size_t from, size_t to)
 {
-    return std::min(BufferBytes, roundUp(StartInMapping + std::min<size_t>(bytes, SaveBufCapacity), SmallPage));
+    to = std::min<size_t>(to, SaveBufCapacity);
+    from = std::min(from, to);
+    const size_t start = (StartInMapping + from) / SmallPage * SmallPage;
+    const size_t end = std::min(BufferBytes, roundUp(StartInMapping + to, SmallPage));
+    return {start, from == to ? 0 : end - start};
 }
 
-// Writes the first byte of each of the first `length` bytes' pages with the value it holds: an
-// atomic add of 0, so the compiler can drop neither the write nor the read.
-void touchPages(void* mapping, size_t length)
+// Writes the first byte of each page with the value it holds: an atomic add of 0, so the compiler
+// can drop neither the write nor the read.
+void touchPages(uint8_t* pages, size_t length)
 {
-    auto* bytes = static_cast<uint8_t*>(mapping);
     for (size_t at = 0; at < length; at += SmallPage)
-        std::atomic_ref<uint8_t>(bytes[at]).fetch_add(0, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>(pages[at]).fetch_add(0, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -109,20 +117,20 @@ bool readOwnFileOver(uint8_t* bytes, size_t length)
 
 } // namespace
 
-void ImageBuffers::Prefault(void* buffer, size_t bytes)
+void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 {
-    if (!buffer || bytes == 0)
+    const MappedRange range = mappedFor(from, to);
+    if (!buffer || range.length == 0)
         return;
     // Made resident by the system's own read, not by the program's writes: under Wine a read runs
     // at a sixth of its speed into pages no read has written before, even pages the program has
     // written (14 ms against 2 ms for 10 MiB), and that was most of a second load's time there.
     // The bytes are then zeroed, as a buffer is beyond what loads have set.
-    auto* mapping = static_cast<uint8_t*>(mappingOf(buffer));
-    const size_t length = mappedFor(bytes);
-    if (readOwnFileOver(mapping, length))
-        std::memset(mapping, 0, length);
+    uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
+    if (readOwnFileOver(pages, range.length))
+        std::memset(pages, 0, range.length);
     else
-        touchPages(mapping, length);
+        touchPages(pages, range.length);
 }
 
 void ImageBuffers::Release(void* buffer)
@@ -157,18 +165,19 @@ void* ImageBuffers::Allocate()
     return bytesOf(mapping);
 }
 
-void ImageBuffers::Prefault(void* buffer, size_t bytes)
+void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 {
-    if (!buffer || bytes == 0)
+    const MappedRange range = mappedFor(from, to);
+    if (!buffer || range.length == 0)
         return;
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
-    const size_t length = mappedFor(bytes);
-    if (madvise(mappingOf(buffer), length, MADV_POPULATE_WRITE) != 0)
-        touchPages(mappingOf(buffer), length);
+    uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
+    if (madvise(pages, range.length, MADV_POPULATE_WRITE) != 0)
+        touchPages(pages, range.length);
 }
 
 void ImageBuffers::Release(void* buffer)

@@ -14,11 +14,11 @@ public:
 
     // A zeroed buffer of SaveBufCapacity bytes; throws std::bad_alloc.
     static void* Allocate();
-    // Makes the pages of a buffer from Allocate that hold its first `bytes` bytes resident and
-    // writable, so that a read of that many bytes into it takes no page fault; for idle time. Where
-    // the system cannot do that at once, each page is touched with a write of the byte it holds.
-    // Each byte of the buffer is left as it was or zeroed: zero bytes stay zero.
-    static void Prefault(void* buffer, size_t bytes);
+    // Makes the pages of a buffer from Allocate that hold its bytes `from` to `to` resident and
+    // writable, so that a read into them takes no page fault; for idle time. Where the system
+    // cannot do that at once, each page is touched with a write of the byte it holds. Each byte of
+    // the buffer is left as it was or zeroed: zero bytes stay zero.
+    static void Prefault(void* buffer, size_t from, size_t to);
     // Gives back a buffer from Allocate; nullptr is ignored.
     static void Release(void* buffer);
 };

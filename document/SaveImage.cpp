@@ -54,7 +54,21 @@ SaveImage::SaveImage(const SaveImage& other)
 
 void SaveImage::PrepareSpare(int64_t bytes)
 {
-    ImageBuffers::Prefault(buffers_[1 - current_], static_cast<size_t>(std::clamp<int64_t>(bytes, 0, SaveBufCapacity)));
+    while (PrepareSpareStep(bytes)) {
+    }
+}
+
+bool SaveImage::PrepareSpareStep(int64_t bytes)
+{
+    const int spare = 1 - current_;
+    const int64_t target = std::clamp<int64_t>(bytes, 0, SaveBufCapacity);
+    int64_t& ready = ready_[spare];
+    if (ready >= target)
+        return false;
+    const int64_t to = std::min(target, ready + PrepareStepBytes);
+    ImageBuffers::Prefault(buffers_[spare], static_cast<size_t>(ready), static_cast<size_t>(to));
+    ready = to;
+    return to < target;
 }
 
 int64_t SaveImage::LikelyNextLoad() const
@@ -222,6 +236,7 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     // The bytes past the new file keep what the image held there.
     if (image.written_ > got)
         std::memcpy(staging.data() + got, image.SaveBuf.data() + got, static_cast<size_t>(image.written_ - got));
+    image.ready_[1 - image.current_] = std::max(image.ready_[1 - image.current_], got);
     image.current_ = 1 - image.current_;
     image.SaveBuf = staging;
     image.SaveSize = static_cast<int32_t>(got);
