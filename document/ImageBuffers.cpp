@@ -133,6 +133,11 @@ void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
         touchPages(pages, range.length);
 }
 
+void ImageBuffers::Expect(void*, size_t)
+{
+    // No huge pages: they need a privilege that users do not have.
+}
+
 void ImageBuffers::Release(void* buffer)
 {
     if (buffer)
@@ -165,6 +170,25 @@ void* ImageBuffers::Allocate()
     return bytesOf(mapping);
 }
 
+void ImageBuffers::Expect(void* buffer, size_t bytes)
+{
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack the name
+#endif
+#ifdef MADV_HUGEPAGE
+    if (!buffer || bytes < LargeLoadBytes)
+        return;
+    // The first 2 MiB take a huge page, and the small pages an earlier small load left there are
+    // gathered into one: a read would otherwise fault the rest of those 2 MiB in page by page.
+    // Kernels before 6.1 refuse the gathering, and the small pages stay.
+    madvise(mappingOf(buffer), HugePage, MADV_HUGEPAGE);
+    madvise(mappingOf(buffer), HugePage, MADV_COLLAPSE);
+#else
+    (void)buffer;
+    (void)bytes;
+#endif
+}
+
 void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 {
     const MappedRange range = mappedFor(from, to);
@@ -173,6 +197,8 @@ void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
+    if (range.start < HugePage)
+        Expect(buffer, to);
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
     uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
