@@ -172,17 +172,9 @@ void* ImageBuffers::Allocate()
 
 void ImageBuffers::Expect(void* buffer, size_t bytes)
 {
-#ifndef MADV_COLLAPSE
-    constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack the name
-#endif
 #ifdef MADV_HUGEPAGE
-    if (!buffer || bytes < LargeLoadBytes)
-        return;
-    // The first 2 MiB take a huge page, and the small pages an earlier small load left there are
-    // gathered into one: a read would otherwise fault the rest of those 2 MiB in page by page.
-    // Kernels before 6.1 refuse the gathering, and the small pages stay.
-    madvise(mappingOf(buffer), HugePage, MADV_HUGEPAGE);
-    madvise(mappingOf(buffer), HugePage, MADV_COLLAPSE);
+    if (buffer && bytes >= LargeLoadBytes)
+        madvise(mappingOf(buffer), HugePage, MADV_HUGEPAGE);
 #else
     (void)buffer;
     (void)bytes;
@@ -197,8 +189,17 @@ void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
-    if (range.start < HugePage)
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack the name
+#endif
+    // For a large load the first 2 MiB take a huge page, and the small pages an earlier small
+    // load left there are gathered into one, in idle time (a tenth of a millisecond even where
+    // there is nothing to gather): a read would otherwise fault the rest of those 2 MiB in page
+    // by page. Kernels before 6.1 refuse the gathering, and the small pages stay.
+    if (range.start < HugePage && to >= LargeLoadBytes) {
         Expect(buffer, to);
+        madvise(mappingOf(buffer), HugePage, MADV_COLLAPSE);
+    }
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
     uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
