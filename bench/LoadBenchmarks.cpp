@@ -14,7 +14,6 @@
 #include "MainWindow.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
-#include "SavegameFile.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -26,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -177,16 +175,17 @@ void documentLoad(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-// The load as the window runs it: the protect test, the file copied into the image with the one
-// pass of both scans on the way, the fixed fields and the names.
+// The load as the window runs it: both scans in one pass.
 void documentLoadOnePass(benchmark::State& state, Kind kind)
 {
     SaveDocument& d = world->document(kind);
-    const std::filesystem::path file = world->file(kind);
+    const std::string& file = world->file(kind);
     int players = 0;
     for (auto _ : state) {
-        LoadSavegame(d, file);
-        ReadLoadedSavegame(d, [&players](int, const std::string&) { ++players; });
+        ReadImage(d.Image, file);
+        d.Tables.AdvBase = ComputeAdvBase(d.Image);
+        SetCivName(d.Tables);
+        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
         benchmark::DoNotOptimize(players);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);

@@ -352,9 +352,7 @@ OpenFile::Mapped OpenFile::VisitMapped(int64_t size, Visitor visit, void* contex
 {
     if (size <= 0)
         return Mapped::Done;
-    // Every page mapped at once: a fault for each piece of a cached file costs more than the one
-    // call, on the virtual machines measured about 17 microseconds a fault.
-    void* mapping = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fdOf(handle_), 0);
+    void* mapping = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fdOf(handle_), 0);
     if (mapping == MAP_FAILED)
         return Mapped::Unavailable;
     struct sigaction guard{};

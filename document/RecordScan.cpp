@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -256,61 +255,30 @@ QUORVANE_AVX2 __m256i eitherWholeTagAt(__m256i matches, __m256i here, const uint
     }
 }
 
-// Both tags in one step of the one pass, its bytes h0 to h3 loaded from `at`: a step of 128 zero
-// bytes, where no tag can start, costs one test (most of a savegame is zeros); any other step tests
-// both tags' pairs at every position, five operations per 32 positions, and only a step with such a
-// pair tests the rest of both tags. Returns where take stopped, or nullptr.
-template <typename Take>
-QUORVANE_AVX2 const uint8_t* eitherTagInStep(const uint8_t* at, __m256i h0, __m256i h1, __m256i h2, __m256i h3,
-                                             Take& take)
-{
-    if (!anyOf(h0, h1, h2, h3))
-        return nullptr;
-    const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane), p2 = eitherPairAt(h2, at + 2 * Lane),
-                  p3 = eitherPairAt(h3, at + 3 * Lane);
-    if (!anyOf(p0, p1, p2, p3))
-        return nullptr;
-    // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
-    const uint32_t masks[4] = {maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
-                               maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)),
-                               maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
-    return takeEach(at, masks, take);
-}
-
-// Both tags in one pass, 128 positions a step. Reads up to end + the longer tag's size - 2.
+// Both tags in one pass. A step of 128 zero bytes, where no tag can start, costs its four loads
+// and one test (most of a savegame is zeros); any other step tests both tags' pairs at every
+// position, five operations per 32 positions, and only a step with such a pair tests the rest of
+// both tags. Reads up to end + the longer tag's size - 2.
 template <typename Take>
 __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)
 {
     for (ptrdiff_t steps = (end - at) / Step; steps > 0; --steps) {
         const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
-        if (const uint8_t* stop = eitherTagInStep(at, h0, h1, h2, h3, take))
-            return stop;
+        if (anyOf(h0, h1, h2, h3)) {
+            const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane), p2 = eitherPairAt(h2, at + 2 * Lane),
+                          p3 = eitherPairAt(h3, at + 3 * Lane);
+            if (anyOf(p0, p1, p2, p3)) {
+                // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
+                const uint32_t masks[4] = {maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
+                                           maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)),
+                                           maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
+                if (const uint8_t* stop = takeEach(at, masks, take))
+                    return stop;
+            }
+        }
         at += Step;
     }
     return eachEitherTagBytewise(at, end, take);
-}
-
-// The one pass while the bytes are copied from `from` to `to` (32-byte aligned) with stores that
-// bypass the caches: each step is stored from the registers it is tested in. Copies and tests the
-// steps that lie whole, with the bytes the tests read past them, before `limit`; returns where it
-// stopped, for the caller to copy and test the rest.
-template <typename Take>
-__attribute__((target("avx2"))) const uint8_t* copyEachEitherTagAvx2(uint8_t* to, const uint8_t* from,
-                                                                     const uint8_t* limit, Take& take)
-{
-    const uint8_t* at = from;
-    for (ptrdiff_t steps = (limit - from - (LongerTag - 1)) / Step; steps > 0; --steps) {
-        const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
-        auto* into = reinterpret_cast<__m256i*>(to + (at - from));
-        _mm256_stream_si256(into, h0);
-        _mm256_stream_si256(into + 1, h1);
-        _mm256_stream_si256(into + 2, h2);
-        _mm256_stream_si256(into + 3, h3);
-        eitherTagInStep(at, h0, h1, h2, h3, take);  // take never stops the copy
-        at += Step;
-    }
-    _mm_sfence();  // the streamed stores are seen before anything after this reads the image
-    return at;
 }
 
 #undef QUORVANE_AVX2
@@ -356,14 +324,9 @@ int32_t findTag(const SaveImage& image, int32_t from, int32_t last)
 // A tag at offset 0 is never a city; nor is one whose fields would begin before the file.
 constexpr int32_t FirstCityTag = std::max<int32_t>(1, -CityRecordFirst);
 
-int32_t lastCityTag(int32_t size)
-{
-    return std::min<int32_t>(size - static_cast<int32_t>(CityTag.size()), size - CityRecordEnd);
-}
-
 int32_t lastCityTag(const SaveImage& image)
 {
-    return lastCityTag(image.SaveSize);
+    return std::min<int32_t>(image.SaveSize - static_cast<int32_t>(CityTag.size()), image.SaveSize - CityRecordEnd);
 }
 
 void storeCity(const SaveImage& image, SaveTables& tables, int32_t index, int32_t q)
@@ -434,43 +397,4 @@ int32_t FindRecords(const SaveImage& image, int32_t from, bool withCities, Recor
         return offset < FirstCityTag || offset > lastCity || keep(h, RecordKind::City);
     });
     return found;
-}
-
-void CopyFindingRecords(uint8_t* to, const uint8_t* from, int32_t size, std::vector<RecordHit>& hits)
-{
-    if (size <= 0)
-        return;
-    const int32_t last = size - PlayerRecordReach;
-    const int32_t lastCity = lastCityTag(size);
-    // As FindRecords takes them; the offset counts from `at0`, the first byte in the space of `h`.
-    const auto taker = [&](const uint8_t* at0) {
-        return [&, at0](const uint8_t* h) {
-            const auto offset = static_cast<int32_t>(h - at0);
-            if (offset > last)
-                return true;
-            if (*h == PlayerTagBytes.bytes[0])
-                hits.push_back({offset, RecordKind::Player});
-            else if (offset >= FirstCityTag && offset <= lastCity)
-                hits.push_back({offset, RecordKind::City});
-            return true;
-        };
-    };
-    int32_t copied = 0;
-#ifdef QUORVANE_TAG_SCAN_AVX2
-    if (cpuHasAvx2() && reinterpret_cast<uintptr_t>(to) % Lane == 0) {
-        auto take = taker(from);
-        copied = static_cast<int32_t>(copyEachEitherTagAvx2(to, from, from + size, take) - from);
-    }
-#endif
-    // The rest: copied, then tested in the image where the vector steps stopped.
-    std::memcpy(to + copied, from + copied, static_cast<size_t>(size - copied));
-    if (last >= copied) {
-        auto take = taker(to);
-        eachEitherTagBytewise(to + copied, to + last + 1, take);
-    }
-    // What the vector steps found came from the file's bytes as they read them; should another
-    // program have written the file meanwhile, only a record the image holds counts.
-    std::erase_if(hits, [to](const RecordHit& hit) {
-        return !startsTag(to + hit.offset, hit.kind == RecordKind::Player ? PlayerTagBytes : CityTagBytes);
-    });
 }

@@ -8,9 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 // The player scan. For every player record in file order whose civilization is in play, stores it in
 // Players and, for the first MaxListedPlayers of them, calls yield(slot, name). Records whose slot
@@ -39,7 +37,6 @@ enum class RecordKind { Player, City };
 struct RecordHit {
     int32_t offset = -1;
     RecordKind kind = RecordKind::Player;
-    friend bool operator==(const RecordHit&, const RecordHit&) = default;
 };
 
 // Fills hits with the next player records (as FindPlayerRecord finds them) and, when withCities,
@@ -48,21 +45,6 @@ struct RecordHit {
 // more. Handing back many records per call keeps a file packed with records from costing a call
 // and a fresh vector step per record. Exposed for ScanRecords.
 int32_t FindRecords(const SaveImage& image, int32_t from, bool withCities, RecordHit* hits, int32_t room);
-
-// Copies the `size` bytes at `from` into the image's buffer `to` and appends to `hits` the records
-// that FindRecords(image, 0, true, ...) finds in them there, all of them, in file order: a load that
-// copies the file itself reads each byte from memory once, where a read and then a pass read it
-// twice, and its stores bypass the caches, which the image's two buffers would fill (their 20 MiB
-// and the file's cached pages are more than the caches hold). With `to` 32-byte aligned on a
-// machine with AVX2; elsewhere it copies, then scans. Should the bytes at `from` change meanwhile
-// (another program writing the file), each record appended is still one that `to` holds. Keeps no
-// object of its own while it reads `from`, so that a jump out of such a read (a mapped file cut
-// short, OpenFile::VisitMapped) leaves nothing behind; `hits` then holds some of the records.
-void CopyFindingRecords(uint8_t* to, const uint8_t* from, int32_t size, std::vector<RecordHit>& hits);
-
-// ScanRecords with the records CopyFindingRecords found in the image, instead of its own pass.
-template <typename Yield>
-void ScanRecords(const SaveImage& image, SaveTables& tables, Yield&& yield, const std::vector<RecordHit>& found);
 
 // Stores the cities at the given tag offsets (at most MaxCities) as getCityAdd does. For ScanRecords.
 void StoreCities(const SaveImage& image, SaveTables& tables, const int32_t* offsets, int32_t count);
@@ -105,39 +87,6 @@ void GetPlayer(const SaveImage& image, SaveTables& tables, Yield&& yield)
         save_layout_detail::takePlayer(image, tables, p, yield, listed);
 }
 
-namespace save_layout_detail {
-
-// The records of a one-pass scan as they come, in file order: the players stored and yielded as
-// GetPlayer does, the first MaxCities cities kept for StoreCities.
-template <typename Yield>
-class RecordTaker {
-public:
-    RecordTaker(const SaveImage& image, SaveTables& tables, Yield& yield)
-        : image_(image), tables_(tables), yield_(yield)
-    {
-    }
-    void take(const RecordHit& hit)
-    {
-        if (hit.kind == RecordKind::Player)
-            takePlayer(image_, tables_, hit.offset, yield_, listed_);
-        else if (count_ < MaxCities)
-            cities_[static_cast<size_t>(count_++)] = hit.offset;
-    }
-    [[nodiscard]] bool citiesFull() const { return count_ >= MaxCities; }
-    // After the last record: the cities stored.
-    void end() { StoreCities(image_, tables_, cities_.data(), count_); }
-
-private:
-    const SaveImage& image_;
-    SaveTables& tables_;
-    Yield& yield_;
-    std::array<int32_t, MaxCities> cities_;
-    int32_t count_ = 0;
-    int listed_ = 0;
-};
-
-} // namespace save_layout_detail
-
 template <typename Yield>
 void ScanRecords(const SaveImage& image, SaveTables& tables, Yield&& yield)
 {
@@ -147,26 +96,24 @@ void ScanRecords(const SaveImage& image, SaveTables& tables, Yield&& yield)
         getCityAdd(image, tables);
         return;
     }
-    RecordTaker<std::remove_reference_t<Yield>> taker(image, tables, yield);
+    std::array<int32_t, MaxCities> cities;
+    int32_t count = 0;
+    int listed = 0;
     std::array<RecordHit, RecordBatch> hits;
     // Once 513 cities are found the rest of the pass looks for players only, as getCityAdd stops;
     // a batch may still hold cities past the 513th, which are passed over alike.
     for (int32_t from = 0;;) {
-        const int32_t found = FindRecords(image, from, !taker.citiesFull(), hits.data(), RecordBatch);
-        for (int32_t i = 0; i < found; ++i)
-            taker.take(hits[static_cast<size_t>(i)]);
+        const int32_t found = FindRecords(image, from, count < MaxCities, hits.data(), RecordBatch);
+        for (int32_t i = 0; i < found; ++i) {
+            const RecordHit& hit = hits[static_cast<size_t>(i)];
+            if (hit.kind == RecordKind::Player)
+                takePlayer(image, tables, hit.offset, yield, listed);
+            else if (count < MaxCities)
+                cities[static_cast<size_t>(count++)] = hit.offset;
+        }
         if (found < RecordBatch)
             break;
         from = hits[static_cast<size_t>(found - 1)].offset + 1;
     }
-    taker.end();
-}
-
-template <typename Yield>
-void ScanRecords(const SaveImage& image, SaveTables& tables, Yield&& yield, const std::vector<RecordHit>& found)
-{
-    save_layout_detail::RecordTaker<std::remove_reference_t<Yield>> taker(image, tables, yield);
-    for (const RecordHit& hit : found)
-        taker.take(hit);
-    taker.end();
+    StoreCities(image, tables, cities.data(), count);
 }

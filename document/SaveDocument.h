@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "RecordScan.h"
 #include "SaveImage.h"
 #include "SaveTables.h"
 
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 // All state of the open savegame and of the edits on it, in one place. The program has one
 // instance for its whole run (theDocument); tests make their own.
@@ -27,10 +25,6 @@ struct SaveDocument {
     std::string SaveDir;                       // the folder the open dialog starts in
     std::filesystem::path LoadedFile;          // the file save writes; empty until a load succeeds
     std::optional<FileIdentity> LoadedIdentity;  // that file as loaded (or last saved): a save checks it
-    // The records the load found while it copied the file's bytes into the image, and the image's
-    // generation they belong to: none, or another generation, and the records are scanned for.
-    std::vector<RecordHit> LoadedRecords;
-    std::optional<uint64_t> LoadedRecordsGeneration;
 };
 
 // The program's one document, in static storage.

@@ -190,48 +190,8 @@ void SaveImage::SetByteAt(Offset offset, uint8_t value)
     *writable(offset) = value;
 }
 
-namespace {
-
-// Hands the file's mapped bytes to the copier, piece by piece, into the image's staging buffer.
-struct MappedCopy {
-    uint8_t* to;
-    ImageCopier& copier;
-    int64_t copied = 0;
-
-    static void piece(void* context, const uint8_t* bytes, size_t count)
-    {
-        auto& c = *static_cast<MappedCopy*>(context);
-        c.copier.Copy(c.to + c.copied, bytes, count, c.copied);
-        c.copied += static_cast<int64_t>(count);
-    }
-};
-
-// The file's `size` bytes into `staging` through the copier, where the file can be mapped: true
-// with `got` the bytes copied (fewer when the file was cut short meanwhile), false where it cannot.
-bool copyMapped(const OpenFile& file, std::span<uint8_t> staging, int64_t size, ImageCopier& copier, int64_t& got)
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access)
 {
-    MappedCopy copy{staging.data(), copier};
-    switch (file.VisitMapped(size, &MappedCopy::piece, &copy)) {
-    case OpenFile::Mapped::Unavailable:
-        return false;
-    case OpenFile::Mapped::Done:
-        got = copy.copied;
-        copier.copiedAll = got == size;
-        return true;
-    case OpenFile::Mapped::Shrank:
-        got = copy.copied;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
-                       ImageCopier* copier)
-{
-    if (copier)
-        copier->copiedAll = false;
     const std::string name = ShownName(fileName);
     std::optional<OpenFile> opened;
     FileFacts facts;
@@ -265,18 +225,14 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     try {
         // One read of the whole file: each further call costs more here than the hash of its piece
         // would save by finding the piece still in the cache.
-        if (!copier || size == 0 || !copyMapped(file, staging, size, *copier, got))
-            got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
+        got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
         file.Close();
     } catch (const std::system_error& e) {
         fail("Cannot read", name, e);
     }
-    if (got != size) {
-        if (copier)
-            copier->copiedAll = false;
+    if (got != size)
         throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got)
                         + " of " + std::to_string(size) + " bytes");
-    }
 
     // The bytes past the new file keep what the image held there.
     if (image.written_ > got)
@@ -287,7 +243,6 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     image.SaveSize = static_cast<int32_t>(got);
     image.written_ = std::max(image.written_, got);
     image.hashPending_ = true;
-    ++image.generation_;
     facts.identity.hashInImage = true;
     return facts.identity;
 }

@@ -55,21 +55,6 @@ public:
 inline constexpr const char* LockedFileReason =
     "another program holds the file locked, perhaps the game while it writes it; try again when it is done";
 
-// A way for ReadImage to put a file's bytes into the image where it can read them where the system
-// keeps them (a mapping), so that whoever copies them can look at them on the way and they are
-// read from memory once.
-class ImageCopier {
-public:
-    virtual ~ImageCopier() = default;
-    // Copies `count` bytes, the file's from `offset` on, from `from` to `to`; `to` is 32-byte
-    // aligned where `offset` is 0. Called for one or more pieces in order. A file cut short ends a
-    // read of `from` with a jump out of Copy: it must not throw, nor hold an object of its own
-    // with a destructor while it reads `from`.
-    virtual void Copy(uint8_t* to, const uint8_t* from, size_t count, int64_t offset) = 0;
-    // Whether the last ReadImage called Copy for all the file's bytes.
-    bool copiedAll = false;
-};
-
 // The bytes of the open savegame, unparsed. Bytes from SaveSize up to the capacity keep whatever
 // an earlier, longer file left there; they are never written to a file.
 //
@@ -119,10 +104,6 @@ struct SaveImage {
     // that load waits for them.
     void AfterLoadShown();
 
-    // Changes with every load and every field write: what was found in the bytes at one value
-    // holds while it stays.
-    [[nodiscard]] uint64_t Generation() const { return generation_; }
-
     // Little-endian two's-complement fields. Each throws FieldOutsideImage when the field does not
     // lie wholly inside the capacity; it does not compare with SaveSize.
     int32_t ByteToLong(Offset offset) const;       // signed 32 bits
@@ -133,8 +114,7 @@ struct SaveImage {
     void SetByteAt(Offset offset, uint8_t value);
 
 private:
-    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
-                                  ImageCopier* copier);
+    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access);
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
                            std::optional<FileIdentity>& identity);
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
@@ -143,7 +123,6 @@ private:
         if (hashPending_)
             LoadedHash();  // before the loaded bytes change
         written_ = std::max<int64_t>(written_, end);
-        ++generation_;
     }
     uint8_t* writable(Offset offset) { return buffers_[current_]->data() + offset; }
 
@@ -156,7 +135,6 @@ private:
     // zero, so a shorter load need carry over only the bytes below it.
     int64_t written_ = 0;
     bool hashPending_ = false;  // LoadedHash not yet taken from the bytes of the last load
-    uint64_t generation_ = 0;
     uint64_t loadedHash_ = 0;
 };
 
@@ -169,9 +147,8 @@ private:
 // first, so a failed or short read leaves the image and SaveSize exactly as they were. Throws
 // FileError naming the file and the reason; a file larger than the capacity is refused before
 // anything is read.
-// With a copier, the bytes come through it where the file can be mapped; else read() puts them in.
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
-                       OpenFile::Access access = OpenFile::Access::ReadWrite, ImageCopier* copier = nullptr);
+                       OpenFile::Access access = OpenFile::Access::ReadWrite);
 
 // Replaces the file's bytes with exactly SaveSize bytes of the image. `identity` is the file as it
 // was loaded: when a file is there that is not that one (another inode, size, modification time or

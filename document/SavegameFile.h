@@ -15,8 +15,8 @@
 enum class LoadResult { Loaded, Protected };
 
 // Refuses a protected file (nothing changes then); otherwise reads the whole file into the image,
-// finding its records on the way where it can, and from then on it is the file that SaveSavegame
-// writes. Throws FileError; a failed read leaves the document as it was.
+// and from then on it is the file that SaveSavegame writes. Throws FileError; a failed read
+// leaves the document as it was.
 LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName);
 
 // What a load reads from the image once it is in: the turn and the year (also as the current
@@ -30,10 +30,7 @@ void ReadLoadedSavegame(SaveDocument& document, Yield&& yield)
     document.CurYear = stored.year;
     document.Tables.AdvBase = ComputeAdvBase(document.Image);
     SetCivName(document.Tables);
-    if (document.LoadedRecordsGeneration == document.Image.Generation())
-        ScanRecords(document.Image, document.Tables, yield, document.LoadedRecords);
-    else
-        ScanRecords(document.Image, document.Tables, yield);
+    ScanRecords(document.Image, document.Tables, yield);
 }
 
 // Stamps the image for a save (marker bit, CurTurn, CurYear) and writes it over the loaded file,

@@ -90,36 +90,7 @@ void expectSame(const ScanResult& expected, const ScanResult& actual, const char
     }
 }
 
-// Every record FindRecords finds, batch by batch to the end.
-std::vector<RecordHit> everyRecord(const SaveImage& image)
-{
-    std::vector<RecordHit> all;
-    RecordHit batch[7];
-    for (int32_t from = 0;;) {
-        const int32_t found = FindRecords(image, from, true, batch, 7);
-        all.insert(all.end(), batch, batch + found);
-        if (found < 7)
-            return all;
-        from = batch[found - 1].offset + 1;
-    }
-}
-
-// A load's copy of the image's bytes that finds the records on the way, into a buffer at `shift`
-// bytes from a 32-byte boundary: the same bytes, the same records, and the same tables from them.
-void expectCopyFindsTheRecords(const SaveImage& image, const ScanResult& expected, size_t shift)
-{
-    const auto size = static_cast<size_t>(image.SaveSize);
-    std::vector<uint8_t> room(size + 64);
-    uint8_t* to = room.data() + (32 - reinterpret_cast<uintptr_t>(room.data()) % 32) % 32 + shift;
-    std::vector<RecordHit> found;
-    CopyFindingRecords(to, image.SaveBuf.data(), image.SaveSize, found);
-    EXPECT_TRUE(std::equal(to, to + size, image.SaveBuf.data())) << "copy at " << shift;
-    EXPECT_EQ(found, everyRecord(image)) << "copy at " << shift;
-    expectSame(expected, run(image, [&](const SaveImage& i, SaveTables& t, auto&& y) { ScanRecords(i, t, y, found); }),
-               "records found by the copy");
-}
-
-// All the scans equal the reference; returns the reference's counts, so cases can show they
+// All three scans equal the reference; returns the reference's counts, so cases can show they
 // hold what they claim.
 std::pair<size_t, int32_t> expectScansMatchReference(const SaveImage& image)
 {
@@ -130,8 +101,6 @@ std::pair<size_t, int32_t> expectScansMatchReference(const SaveImage& image)
     }), "player scan then city scan");
     expectSame(expected, run(image, [](const SaveImage& i, SaveTables& t, auto&& y) { ScanRecords(i, t, y); }),
                "one pass");
-    for (const size_t shift : {0, 1})  // the vector copy, and the copy of a buffer it cannot stream into
-        expectCopyFindsTheRecords(image, expected, shift);
     return {expected.yields.size(), expected.tables->CityCount};
 }
 

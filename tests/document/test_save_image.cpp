@@ -2,7 +2,6 @@
 #include "ImagePlanting.h"
 #include "SaveBuilder.h"
 #include "SaveImage.h"
-#include "SavegameFile.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -368,37 +367,6 @@ TEST_F(Transfer, PreparingTheSpareBufferChangesNoByte)
     EXPECT_EQ(bytesAt(*image, 100, 2900), Bytes(second.begin() + 100, second.end()));
     EXPECT_EQ(bytesAt(*image, 3000, 2000), Bytes(first.begin() + 3000, first.end()));
     EXPECT_EQ(bytesAt(*image, 5000, SaveBufCapacity - 5000), Bytes(SaveBufCapacity - 5000, 0));
-}
-
-// A load finds the records while it copies the file in (where the file can be mapped), and the
-// pages take them from there: the same tables as a scan of the image, and only for the bytes they
-// were found in, not after a write has changed those.
-TEST_F(Transfer, TheRecordsALoadFindsAreTheImagesAndHoldUntilItChanges)
-{
-    SaveBuilder save(20000, 0x41);  // letters, so that the scans meet candidates everywhere
-    save.player(1000, 1, 3).player(1500, 2, 4);
-    CityFixture city;
-    city.owner = 1;
-    city.name = "Antium";
-    save.city(4000, city).city(9000, city);
-    const std::string path = write("game.sav", save.data());
-    const auto document = std::make_unique<SaveDocument>();
-    const auto tablesOf = [&document] {
-        std::vector<int> slots;
-        ReadLoadedSavegame(*document, [&slots](int slot, const std::string&) { slots.push_back(slot); });
-        return std::make_pair(slots, document->Tables.CityCount);
-    };
-
-    ASSERT_EQ(LoadSavegame(*document, PathFromUtf8(path)), LoadResult::Loaded);
-#ifndef _WIN32
-    EXPECT_EQ(document->LoadedRecordsGeneration, document->Image.Generation()) << "found while copied";
-#endif
-    EXPECT_EQ(tablesOf(), std::make_pair(std::vector<int>{1, 2}, int32_t{2}));
-    EXPECT_EQ(document->Tables.CityPos[1], 9000);
-
-    ASSERT_EQ(LoadSavegame(*document, PathFromUtf8(path)), LoadResult::Loaded);
-    document->Image.SetByteAt(9000, 'X');  // the second city's tag is gone
-    EXPECT_EQ(tablesOf(), std::make_pair(std::vector<int>{1, 2}, int32_t{1}));
 }
 
 TEST_F(Transfer, EmptyFileLoadsAndSavesEmpty)
