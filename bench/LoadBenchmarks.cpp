@@ -14,6 +14,7 @@
 #include "MainWindow.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
+#include "SavegameFile.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -175,17 +177,16 @@ void documentLoad(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
-// The load as the window runs it: both scans in one pass.
+// The load as the window runs it: the protect test, the read, then the fixed fields, the names
+// and both scans in one pass.
 void documentLoadOnePass(benchmark::State& state, Kind kind)
 {
     SaveDocument& d = world->document(kind);
-    const std::string& file = world->file(kind);
+    const std::filesystem::path file = world->file(kind);
     int players = 0;
     for (auto _ : state) {
-        ReadImage(d.Image, file);
-        d.Tables.AdvBase = ComputeAdvBase(d.Image);
-        SetCivName(d.Tables);
-        ScanRecords(d.Image, d.Tables, [&players](int, const std::string&) { ++players; });
+        LoadSavegame(d, file);
+        ReadLoadedSavegame(d, [&players](int, const std::string&) { ++players; });
         benchmark::DoNotOptimize(players);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
