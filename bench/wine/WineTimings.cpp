@@ -3,7 +3,9 @@
 // are QueryPerformanceCounter milliseconds.
 //   --startup PROGRAM.exe      starts the program and prints the milliseconds from CreateProcess to
 //                              its window shown and painted (visible, and a message sent to it
-//                              answered: the first paint runs before the message loop)
+//                              answered: the first paint runs before the message loop), then to
+//                              ready for input: a command posted to the window then (minimize, as
+//                              from its system menu) carried out
 //   --loads editor|bare A B    two loads through the editor's window or the bare window, files A
 //                              then B (Windows paths), by the open dialog filled in and confirmed
 //                              in process: prints, for each file, the milliseconds from OK to the
@@ -142,7 +144,16 @@ int startup(const wchar_t* program)
     if (!SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, StepLimitMs, &answer))
         stepFailed("the program's first paint", "did not end within the step limit");
     const LONGLONG shown = now();
-    std::printf("%.2f\n", millisecondsBetween(start, shown));
+    // Posted messages are taken in turn, after what the program posted itself at start-up, and a
+    // sent one would go before them: the minimize shows when the program takes its next command.
+    PostMessageW(search.found, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    while (!IsIconic(search.found)) {
+        if (millisecondsBetween(shown, now()) > StepLimitMs)
+            stepFailed("the program's first posted command", "was not carried out within the step limit");
+        Sleep(0);
+    }
+    const LONGLONG ready = now();
+    std::printf("%.2f %.2f\n", millisecondsBetween(start, shown), millisecondsBetween(start, ready));
     PostMessageW(search.found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(child.hProcess, StepLimitMs) != WAIT_OBJECT_0)
         TerminateProcess(child.hProcess, 1);
