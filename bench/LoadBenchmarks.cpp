@@ -74,6 +74,8 @@ struct Fixtures {
     std::unique_ptr<SaveDocument> shown = std::make_unique<SaveDocument>();
     std::string packedPlayers;
     std::vector<WorstContent> worst;
+    // Written through between the iterations of the cold benchmarks: more than the caches hold.
+    std::vector<uint8_t> cacheSweep = std::vector<uint8_t>(size_t{64} << 20, 1);
     std::unique_ptr<MainWindow> window;
 
     const std::string& file(Kind kind) const { return kind == Kind::Typical ? spread[0] : dense; }
@@ -161,6 +163,35 @@ void plainReadTwoBuffers(benchmark::State& state, bool thenMemchr)
     state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
 }
 
+// Pushes the image, the file's cached pages and every buffer out of the caches, as a user's pause
+// between two loads does: outside the timing.
+void sweepCaches(benchmark::State& state)
+{
+    state.PauseTiming();
+    std::vector<uint8_t>& sweep = world->cacheSweep;
+    for (size_t at = 0; at < sweep.size(); at += 64)
+        sweep[at] = static_cast<uint8_t>(sweep[at] + 1);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+}
+
+// The bare program's load with cold caches: read() into one buffer at the fastest place, then
+// memchr over the bytes just read.
+void coldReadThenMemchr(benchmark::State& state, Kind kind)
+{
+    uint8_t* buffer = world->fastest->buffers[0];
+    for (auto _ : state) {
+        sweepCaches(state);
+        if (!ReadWhole(world->file(kind), buffer, SaveBufCapacity)) {
+            state.SkipWithError("cannot open the fixture");
+            return;
+        }
+        benchmark::DoNotOptimize(std::memchr(buffer, LargeSave::AbsentByte, SaveBufCapacity));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SaveBufCapacity);
+}
+
 // The load with the two scans one after the other, for comparison with the one-pass load.
 void documentLoad(benchmark::State& state)
 {
@@ -179,12 +210,14 @@ void documentLoad(benchmark::State& state)
 
 // The load as the window runs it: the protect test, the read, then the fixed fields, the names
 // and both scans in one pass.
-void documentLoadOnePass(benchmark::State& state, Kind kind)
+void documentLoadOnePass(benchmark::State& state, Kind kind, bool cold)
 {
     SaveDocument& d = world->document(kind);
     const std::filesystem::path file = world->file(kind);
     int players = 0;
     for (auto _ : state) {
+        if (cold)
+            sweepCaches(state);
         LoadSavegame(d, file);
         ReadLoadedSavegame(d, [&players](int, const std::string&) { ++players; });
         benchmark::DoNotOptimize(players);
@@ -374,10 +407,17 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("baseline/read_then_memchr", plainReadTwoBuffers, true)->Unit(kMicrosecond);
     SaveDocument* typical = world->scanned.get();
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
-    for (const Kind kind : Kinds)
+    for (const Kind kind : Kinds) {
         benchmark::RegisterBenchmark((std::string("document/load_one_pass/") + nameOf(kind)).c_str(), documentLoadOnePass,
-                                     kind)
+                                     kind, false)
             ->Unit(kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("document/load_one_pass_cold/") + nameOf(kind)).c_str(),
+                                     documentLoadOnePass, kind, true)
+            ->Unit(kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("baseline/read_then_memchr_cold/") + nameOf(kind)).c_str(),
+                                     coldReadThenMemchr, kind)
+            ->Unit(kMicrosecond);
+    }
     benchmark::RegisterBenchmark("document/read_image", readImage)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/recheck_bytes", recheckBytes)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/hash_image", hashImage)->Unit(kMicrosecond);
@@ -444,6 +484,8 @@ void printSummary(const RatioReporter& r)
             needed.push_back(readName(kind, place));
         needed.push_back(std::string("baseline/memchr_absent/") + nameOf(kind));
         needed.push_back(std::string("document/load_one_pass/") + nameOf(kind));
+        needed.push_back(std::string("document/load_one_pass_cold/") + nameOf(kind));
+        needed.push_back(std::string("baseline/read_then_memchr_cold/") + nameOf(kind));
     }
     for (const WorstContent& worst : world->worst)
         for (const char* what : {"/memchr_absent", "/player_scan", "/city_scan", "/one_pass"})
@@ -467,6 +509,11 @@ void printSummary(const RatioReporter& r)
         std::printf("  document load, %-7s  %8.3f ms = %.2f x (fastest read %.3f + memchr %.3f ms)   (target <= %.2f): %s\n",
                     nameOf(kind), load * 1e3, load / (bestRead + memchrAll), bestRead * 1e3, memchrAll * 1e3,
                     LoadOverBaselines, verdict(load <= LoadOverBaselines * (bestRead + memchrAll)));
+        const double coldLoad = r.figure(std::string("document/load_one_pass_cold/") + nameOf(kind)).seconds;
+        const double coldBare = r.figure(std::string("baseline/read_then_memchr_cold/") + nameOf(kind)).seconds;
+        std::printf("    with cold caches, as after a user's pause: %.3f ms = %.2f x the bare load, read() into one buffer"
+                    " then memchr (%.3f ms)\n",
+                    coldLoad * 1e3, coldLoad / coldBare, coldBare * 1e3);
         if (kind == Kind::Typical) {
             read = bestRead;
             scanAll = memchrAll;
