@@ -18,15 +18,17 @@ Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
     e.btnUpdateAdvClick = [&f] { f.btnUpdateAdvClick(); };
     e.btnClearAllClick = [&f] { f.btnClearAllClick(); };
     e.btnSelectAllClick = [&f] { f.btnSelectAllClick(); };
-    // While the user looks at the window: the buffer the next load reads into made resident and,
-    // once a load is shown, the hash a save compares with. At start that buffer is the first load's:
+    // While the user looks at the window, a piece at a time: the buffer the next load reads into
+    // made resident and, once a load is shown, first the hash a save compares with. At start that
+    // buffer is the first load's, made resident whole, since no file tells how far a load reaches:
     // a read into memory never touched is the slowest part of a first load (under Wine 60 ms
     // against 45 for a read into touched pages of the bare program).
     e.afterShown = [&f] {
+        SaveImage& image = f.document().Image;
         if (f.document().LoadedFile.empty())
-            f.document().Image.PrepareSpare();
-        else
-            f.document().Image.AfterLoadShown();
+            return image.PrepareSpareStep(SaveBufCapacity);
+        image.LoadedHash();
+        return image.PrepareSpareStep(image.LikelyNextLoad());
     };
     return e;
 }

@@ -35,15 +35,37 @@ constexpr int EditFrame = 2;       // an edit's sunken frame, which a spin edit'
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
-constexpr UINT BuildLaterPagesMessage = WM_APP;
+// One piece of the idle work: the hidden pages' controls, then afterShown.
+constexpr UINT IdleStepMessage = WM_APP;
 // Timers come after the paint of what a handler changed, so this one's work waits for it.
 constexpr UINT_PTR AfterShownTimer = 1;
 constexpr UINT AfterShownDelayMs = 30;
+// Takes up the idle work again once the user's keys or clicks that made it stop have been taken.
+constexpr UINT_PTR IdleResumeTimer = 2;
+constexpr UINT IdleResumeDelayMs = 1;
+// How long one piece of the hidden pages' making may take: under Wine a control costs most of a
+// millisecond, so a key or click waits for a few of them at most.
+constexpr double LaterPiecesMs = 4.0;
 constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
 RECT rect(int x, int y, int width, int height)
 {
     return RECT{x, y, x + width, y + height};
+}
+
+double millisecondsNow()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A key or a mouse button the user pressed waits in the thread's queue. Mouse moves do not count:
+// a pointer passing over the window would keep the idle work from ever going on.
+bool userInputWaiting()
+{
+    return (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) & (QS_KEY | QS_MOUSEBUTTON)) != 0;
 }
 
 LRESULT CALLBACK paneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -109,6 +131,12 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
     // Every control is made where it stands; applyLayout moves them when the dpi changes.
     buildControls();
     bindHandledEvents();
+    seTurn->SetKeyUpHandler([this](int key, unsigned shift) {
+        run([&] {
+            if (events_.seTurnKeyUp)
+                events_.seTurnKeyUp(key, shift);
+        });
+    }, &keyPresses_);
     SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateScrollBars();
@@ -162,15 +190,17 @@ void Win32MainWindow::bindEvents(Control& control, UserEventGate& gate, std::fun
 {
     if (!control.Window())
         return;  // its page is made later
-    if (handler)
+    const auto [at, fresh] = commands_.try_emplace(static_cast<WORD>(GetDlgCtrlID(control.Window())),
+                                                   [&control](WORD code) { control.Notified(code); });
+    if (fresh && handler)
         gate.SetHandler([this, handler] { run(*handler); });
-    commands_[static_cast<WORD>(GetDlgCtrlID(control.Window()))] = [&control](WORD code) { control.Notified(code); };
 }
 
 // The controls are made in the layout's tab walk: the dialog keyboard follows the order of making.
-// The hidden pages' controls wait for the window's first paint (buildLaterPages): they are most of
-// the window's controls, and each costs most of a millisecond to make under Wine. Within a page the
-// order of making is the walk's still, so the keyboard's order is the same.
+// The hidden pages' controls wait for the window's first paint and are then made a few at a time
+// in idle time (makeLaterPieces): they are most of the window's controls, and each costs most of a
+// millisecond to make under Wine, so making them at once kept the user's first key or click waiting
+// 130 ms. Within a page the order of making is the walk's still, so the keyboard's order is the same.
 void Win32MainWindow::buildControls()
 {
     const std::vector<LayoutControl>& layout = MainLayout();
@@ -203,19 +233,56 @@ void Win32MainWindow::buildControls()
     });
 }
 
-void Win32MainWindow::buildLaterPages()
+bool Win32MainWindow::makeLaterPieces(double forMs)
 {
-    if (later_.empty())
-        return;
     const std::vector<LayoutControl>& layout = MainLayout();
-    for (const Later& c : later_)
+    const double until = millisecondsNow() + forMs;
+    while (laterMade_ < later_.size()) {
+        const Later& c = later_[laterMade_++];
         made_[static_cast<size_t>(c.index)] =
             makeControl(layout[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.page)], c.at);
-    later_.clear();
-    BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
-        attach(member, made_[static_cast<size_t>(LayoutIndex(name))]);
-    });
-    bindHandledEvents();
+        if (millisecondsNow() >= until)
+            break;
+    }
+    if (laterMade_ < later_.size())
+        return true;
+    if (!later_.empty()) {
+        later_.clear();
+        laterMade_ = 0;
+        BindLayoutMembers(*this, [&](std::string_view name, auto& member) {
+            attach(member, made_[static_cast<size_t>(LayoutIndex(name))]);
+        });
+        bindHandledEvents();
+        // The pages are whole: what the window does once shown follows, after its timer.
+        if (events_.afterShown)
+            SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+    }
+    return false;
+}
+
+void Win32MainWindow::buildLaterPages()
+{
+    while (makeLaterPieces(1e9)) {
+    }
+}
+
+void Win32MainWindow::idleStep(bool mayWait)
+{
+    // The user first: a key or a click waiting is taken before any more of this work, which a
+    // timer takes up again.
+    if (mayWait && userInputWaiting()) {
+        SetTimer(window_, IdleResumeTimer, IdleResumeDelayMs, nullptr);
+        return;
+    }
+    bool more = false;
+    if (!later_.empty()) {
+        more = makeLaterPieces(LaterPiecesMs);
+    } else if (afterShownDue_ && events_.afterShown) {
+        run([&] { more = events_.afterShown(); });
+        afterShownDue_ = more;
+    }
+    if (more)
+        PostMessageW(window_, IdleStepMessage, 0, 0);
 }
 
 HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)
@@ -331,30 +398,27 @@ void Win32MainWindow::bindHandledEvents()
         {btnSelectAll, &events_.btnSelectAllClick}, {btnClearAll, &events_.btnClearAllClick},
         {btnSetCityInfo, &events_.btnSetCityInfoClick}, {btnSumTotal, &events_.btnSumTotalClick},
     };
-    // Run again once the later pages are made: it binds what is made, and binding twice is harmless.
+    // Run again once the later pages are made, perhaps from inside a handler: it binds only what is
+    // made and not bound yet, so no binding that may be running is replaced.
     for (const auto& [b, handler] : clicks) {
         if (!b)
             continue;  // its page is made later
-        commands_[static_cast<WORD>(GetDlgCtrlID(b))] = [this, b, handler](WORD code) {
+        commands_.try_emplace(static_cast<WORD>(GetDlgCtrlID(b)), [this, b, handler](WORD code) {
             // A button on a hidden page cannot be pressed, not even by its mnemonic.
             if (code != BN_CLICKED || !IsWindowVisible(b))
                 return;
             run(*handler);
-            if (handler == &events_.btnLoadClick && events_.afterShown)
+            if (handler == &events_.btnLoadClick && events_.afterShown) {
+                afterShownDue_ = false;  // what it did for the last load is begun anew for this one
                 SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
-        };
+            }
+        });
     }
     bindEvents(*lbCiv, lbCiv->Click(), nullptr);
     bindEvents(*cbPlayer, cbPlayer->Change(), &events_.cbPlayerChange);
     bindEvents(*cbPlayer2, cbPlayer2->Change(), &events_.cbPlayer2Change);
     bindEvents(*lbCities, lbCities->Click(), &events_.lbCitiesClick);
     bindEvents(*cbPlayer3, cbPlayer3->Change(), nullptr);
-    seTurn->SetKeyUpHandler([this](int key, unsigned shift) {
-        run([&] {
-            if (events_.seTurnKeyUp)
-                events_.seTurnKeyUp(key, shift);
-        });
-    }, &keyPresses_);
 }
 
 MainControls Win32MainWindow::Controls()
@@ -607,10 +671,8 @@ void Win32MainWindow::Show(int showCommand)
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
-    // Posted messages are taken before input: no key or click reaches the window before its later
-    // pages are made.
     if (!later_.empty())
-        PostMessageW(window_, BuildLaterPagesMessage, 0, 0);
+        PostMessageW(window_, IdleStepMessage, 0, 0);
 }
 
 void Win32MainWindow::Deliver(MSG& message)
@@ -633,6 +695,8 @@ int Win32MainWindow::RunMessageLoop()
 
 void Win32MainWindow::run(const std::function<void()>& handler)
 {
+    // No handler meets a control whose page is not made yet.
+    buildLaterPages();
     if (handler)
         RunHandler(boxes_, handler);
     // The lists a handler filled are drawn once it is done.
@@ -739,17 +803,22 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         updateScrollBars();
         return 0;
     }
-    case BuildLaterPagesMessage:
-        buildLaterPages();
-        if (events_.afterShown)
-            SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+    case IdleStepMessage:
+        idleStep(true);
         return 0;
     case WM_TIMER:
-        if (wParam != AfterShownTimer)
-            break;
-        KillTimer(window_, AfterShownTimer);
-        run(events_.afterShown);
-        return 0;
+        if (wParam == AfterShownTimer) {
+            KillTimer(window_, AfterShownTimer);
+            afterShownDue_ = true;
+            idleStep(true);
+            return 0;
+        }
+        if (wParam == IdleResumeTimer) {
+            KillTimer(window_, IdleResumeTimer);
+            idleStep(false);  // the keys and clicks that stopped it are taken: a piece at least
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         if (quitOnClose_)
             PostQuitMessage(0);

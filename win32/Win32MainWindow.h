@@ -35,8 +35,9 @@ public:
         std::function<void()> lbCitiesClick, cbPlayer2Change, btnSetCityInfoClick, btnSumTotalClick;
         std::function<void()> cbPlayerChange, btnUpdateAdvClick, btnClearAllClick, btnSelectAllClick;
         // Idle work once the window has shown itself at start, with its later pages made, and
-        // once it has shown a load (a timer, after the paint).
-        std::function<void()> afterShown;
+        // once it has shown a load (a timer, after the paint): one piece a call, true while more
+        // is left. The user's keys and clicks are taken between the pieces.
+        std::function<bool()> afterShown;
     };
 
     // quitOnClose: closing the window ends the thread's message loop (the program's window does).
@@ -107,8 +108,13 @@ private:
 
     // Makes the controls of the layout but the hidden pages', and fills the members from them.
     void buildControls();
-    // Makes the hidden pages' controls (once; later calls do nothing) and hands them to the members.
+    // Makes the hidden pages' controls not made yet for about forMs (one at least) and, once all
+    // are made, hands them to the members; true while some are left.
+    bool makeLaterPieces(double forMs);
+    // Makes all the hidden pages' controls not made yet (later calls do nothing).
     void buildLaterPages();
+    // One piece of the idle work, unless (mayWait) the user's keys or clicks wait to be taken.
+    void idleStep(bool mayWait);
     // at: in the parent window, at 96 dpi.
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
     // The member that holds a control made from the layout, in the type the window gives it.
@@ -160,6 +166,8 @@ private:
     std::vector<Placed> placed_;
     std::vector<HWND> made_;  // by layout index
     std::vector<Later> later_;
+    size_t laterMade_ = 0;        // of later_
+    bool afterShownDue_ = false;  // afterShown has pieces left to do
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::map<HWND, HWND> upDownOf_;  // of each spin edit's EDIT, until its Win32SpinEdit is made

@@ -701,6 +701,66 @@ TEST_F(Win32Window, DateFieldIsSilver)
     ReleaseDC(window->edtDate->Window(), dc);
 }
 
+// Runs the thread's messages, timers included, until `done` or two seconds have passed.
+template <typename Done>
+void pumpUntil(Win32MainWindow& window, Done done)
+{
+    const ULONGLONG until = GetTickCount64() + 2000;
+    while (!done() && GetTickCount64() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pump(window);
+    }
+}
+
+// The hidden pages' controls are made a few at a time once the window has shown itself, so that
+// the user's first key or click does not wait for all of them. A handler that runs before they are
+// all made finds them made all the same, and their bindings, made then from inside the handler,
+// leave the running one in place.
+TEST(Win32WindowStart, AHandlerBeforeTheHiddenPagesAreMadeFindsThemMade)
+{
+    Win32MainWindow window(false);
+    int clicks = 0;
+    bool allMade = false;
+    Win32MainWindow::Events events;
+    events.btnLoadClick = [&] {
+        ++clicks;
+        allMade = window.cbPlayer->Window() && window.cbPlayer3->Window() && window.lbCities->Window()
+                  && window.cb[1]->Window() && window.cb[82]->Window() && window.seCulture->Edit()
+                  && window.seCommTotal->Edit() && window.btnSetCityInfo;
+    };
+    window.SetEvents(std::move(events));
+    window.Show(SW_SHOWNORMAL);
+    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);  // before the window had any idle time
+    EXPECT_TRUE(allMade);
+    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 2);
+}
+
+// Idle time makes the hidden pages, then does the window's work after it has shown itself a piece
+// at a time until a piece says none is left, and again after each load.
+TEST(Win32WindowStart, IdleTimeMakesThePagesThenRunsTheShownWorkToItsEnd)
+{
+    Win32MainWindow window(false);
+    int pieces = 0;
+    int loads = 0;
+    Win32MainWindow::Events events;
+    events.btnLoadClick = [&] { ++loads; };
+    events.afterShown = [&] { return ++pieces % 3 != 0; };
+    window.SetEvents(std::move(events));
+    window.Show(SW_SHOWNORMAL);
+    pumpUntil(window, [&] { return pieces == 3; });
+    EXPECT_TRUE(window.cb[82]->Window());
+    EXPECT_EQ(pieces, 3);
+
+    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);
+    pumpUntil(window, [&] { return pieces == 6; });
+    EXPECT_EQ(pieces, 6);
+    const ULONGLONG until = GetTickCount64() + 100;
+    pumpUntil(window, [&] { return GetTickCount64() >= until; });
+    EXPECT_EQ(pieces, 6) << "no piece after the last said none was left";
+    EXPECT_EQ(loads, 1);
+}
+
 // The dialog shows the description alone ("Save Game", as the design names it) and applies the
 // pattern between its last parentheses, every file without them.
 TEST(Win32OpenDialogFilter, TheDescriptionShownThePatternApplied)
