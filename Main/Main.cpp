@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Main.h"
 
+#include "MainLayout.h"
+#include "SaveDocument.h"
 #include "WaitCursorControl.h"
 
 TfrmMain::TfrmMain(SaveDocument& document, const MainControls& controls, const MainEnvironment& environment)
@@ -21,4 +23,21 @@ void TfrmMain::CursorDuringWait::WaitEnds()
 {
     if (cursor_)
         cursor_->ShowNormal();
+}
+
+void TfrmMain::Raise(const UserEvent& event)
+{
+    const LayoutControl& control = MainLayout().at(static_cast<size_t>(event.control));
+    if (control.onKeyUp)
+        (this->*control.onKeyUp)(event.key, event.shift);
+    else if (control.onEvent)
+        (this->*control.onEvent)();
+}
+
+void TfrmMain::PrepareSaveAndNextLoad()
+{
+    unprepared_ = false;
+    if (!doc_.LoadedFile.empty())
+        doc_.Image.LoadedHash();
+    doc_.Image.PrepareSpare();
 }

@@ -3,8 +3,9 @@
 
 #include "CityFigures.h"
 #include "MainControls.h"
-#include "SaveImage.h"
 #include "SaveHistory.h"
+#include "SaveImage.h"
+#include "UserEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -12,13 +13,12 @@
 
 struct SaveDocument;
 class CheckBoxControl;
-class SpinEditControl;
 
 // The editor's handlers and page operations, written once on the control operations: a toolkit's
-// window builds the controls, owns this, and runs each handler when its event comes. Handlers move
-// values between the controls and the document and do nothing else; the document itself lives in
-// document/. Texts are UTF-8.
-class TfrmMain {
+// window builds the controls of the layout, owns this, and raises each control's user event here,
+// which runs the handler the layout gives it. Handlers move values between the controls and the
+// document and do nothing else; the document itself lives in document/. Texts are UTF-8.
+class TfrmMain : public UserEventSink {
 public:
     TfrmMain(SaveDocument& document, const MainControls& controls, const MainEnvironment& environment);
 
@@ -26,6 +26,18 @@ public:
 
     // Where the remembered folder is kept, as the window was given it.
     [[nodiscard]] const std::filesystem::path& SaveDirFile() const { return env_.saveDirFile; }
+
+    // Runs the handler that the layout gives the event's control (MainLayout, LayoutControl::event).
+    void Raise(const UserEvent& event) override;
+
+    // Work that no command waits for, for a window to run while the user looks at it: once a load
+    // has been shown, the hash of its bytes that a save compares with, then the buffer the next load
+    // reads into made resident; before any load, that buffer alone. It costs what a save and that
+    // load would otherwise take (a few milliseconds).
+    void PrepareSaveAndNextLoad();
+    // True from a load that put a savegame in the window until PrepareSaveAndNextLoad runs: a window
+    // that sees it after a handler runs that once it has painted what the handler did.
+    [[nodiscard]] bool SaveAndNextLoadUnprepared() const { return unprepared_; }
 
     // ---- event handlers ----
     void btnLoadClick();
@@ -60,8 +72,6 @@ private:
     void showSelectedCity();
     void emptyCityPanel();
     void showYear();
-    // The twelve figure edits, in the order of the figure table (CityFigures).
-    [[nodiscard]] std::array<SpinEditControl*, CityFigures.size()> figureEdits() const;
     // What the twelve figure edits read now.
     [[nodiscard]] CityFigureValues shownFigures() const;
 
@@ -82,4 +92,5 @@ private:
     CursorDuringWait waitShown_;
     // Where each save keeps the bytes it replaces; the window shows nothing of it.
     SaveHistory history_ = SaveHistory::ForUser();
+    bool unprepared_ = false;
 };

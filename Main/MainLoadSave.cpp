@@ -90,6 +90,7 @@ void TfrmMain::ShowLoadedDocument(const std::string& fileName)
     showYear();
 
     refreshAfterLoad();
+    unprepared_ = true;
     StageTrace::Mark("load: pages refreshed");
 }
 

@@ -50,11 +50,12 @@ bool writeFixturesInChild(const QString& first, const QString& second, const QSt
 
 void showEveryPage(MainWindow& window)
 {
-    for (int page = 0; page < window.TabbedNotebook1->count(); ++page) {
-        window.TabbedNotebook1->setCurrentIndex(page);
+    auto* notebook = window.Control<QTabWidget>("TabbedNotebook1");
+    for (int page = 0; page < notebook->count(); ++page) {
+        notebook->setCurrentIndex(page);
         QApplication::processEvents();
     }
-    window.TabbedNotebook1->setCurrentIndex(0);
+    notebook->setCurrentIndex(0);
     QApplication::processEvents();
 }
 

@@ -417,8 +417,8 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
     QLabel* changed = nullptr;  // the label that shows the file's name
     if (editor) {
         auto* main = new MainWindow(theDocument());
-        load = main->btnLoad;
-        changed = main->lblFileName;
+        load = main->Control<QPushButton>("btnLoad");
+        changed = main->Control<QLabel>("lblFileName");
         window.reset(main);
     } else {
         auto* bare = new BareLoader;

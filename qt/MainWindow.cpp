@@ -8,28 +8,51 @@
 #include "LabelAdapter.h"
 #include "LineEditAdapter.h"
 #include "ListBox.h"
+#include "MadeControl.h"
 #include "Main.h"
+#include "MainLayout.h"
+#include "MessageBoxAdapter.h"
+#include "OpenDialogAdapter.h"
 #include "SaveDirFile.h"
 #include "SaveDocument.h"
-#include "MessageBoxAdapter.h"
-#include "WaitCursor.h"
-#include "OpenDialogAdapter.h"
-#include "SaveLayout.h"
 #include "SpinEdit.h"
 #include "StageTrace.h"
+#include "WaitCursor.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <stdexcept>
+#include <string>
+
 MainWindow* frmMain = nullptr;
+
+namespace {
+
+using Event = LayoutControl::Event;
+
+// The widget made for a row, as the kind its event comes from; another kind is a fault of the layout.
+template <typename Widget>
+Widget* raising(QWidget* made, const LayoutControl& control)
+{
+    auto* widget = qobject_cast<Widget*>(made);
+    if (!widget)
+        throw std::logic_error("The layout gives " + std::string(control.name) + " an event its kind does not raise");
+    return widget;
+}
+
+} // namespace
 
 MainWindow::MainWindow(SaveDocument& document, QWidget* parent)
     : QMainWindow(parent)
 {
     buildWindow();
     makeHandlers(document);
-    bindHandlers();
-    btnLoad->setFocus();
+    bindEvents();
+    Control("btnLoad")->setFocus();
     StageTrace::Mark("window: handlers made and bound");
 }
 
@@ -45,46 +68,54 @@ QString MainWindow::SaveDirFile()
     return QString::fromStdU16String(DefaultSaveDirFile().u16string());
 }
 
+QWidget* MainWindow::Control(std::string_view name) const
+{
+    return made_.at(static_cast<size_t>(LayoutIndex(name)));
+}
+
+MadeControl MainWindow::operationsOf(size_t i)
+{
+    QWidget* made = made_[i];
+    switch (MainLayout()[i].kind) {
+    case LayoutControl::Kind::Label:
+        labels_.push_back(std::make_unique<LabelAdapter>(static_cast<QLabel*>(made)));
+        return labels_.back().get();
+    case LayoutControl::Kind::Edit:
+        edits_.push_back(std::make_unique<LineEditAdapter>(static_cast<QLineEdit*>(made)));
+        return edits_.back().get();
+    case LayoutControl::Kind::CheckBox:
+        checkBoxes_.push_back(std::make_unique<CheckBoxAdapter>(static_cast<QCheckBox*>(made)));
+        return checkBoxes_.back().get();
+    case LayoutControl::Kind::SpinEdit:
+        return static_cast<SpinEditControl*>(static_cast<SpinEdit*>(made));
+    case LayoutControl::Kind::ComboBox:
+        return static_cast<ComboBoxControl*>(static_cast<ComboBox*>(made));
+    case LayoutControl::Kind::ListBox:
+        return static_cast<ListBoxControl*>(static_cast<ListBox*>(made));
+    case LayoutControl::Kind::Button:
+    case LayoutControl::Kind::GroupBox:
+    case LayoutControl::Kind::Notebook:
+    case LayoutControl::Kind::Page:
+        break;
+    }
+    return {};
+}
+
 void MainWindow::makeHandlers(SaveDocument& document)
 {
-    fileSizeLabel_ = std::make_unique<LabelAdapter>(lblFilesize);
-    fileNameLabel_ = std::make_unique<LabelAdapter>(lblFileName);
-    dateEdit_ = std::make_unique<LineEditAdapter>(edtDate);
     messages_ = std::make_unique<MessageBoxAdapter>(this);
     errors_ = std::make_unique<ErrorBoxAdapter>(this);
     openDialog_ = std::make_unique<OpenDialogAdapter>(this);
     waitCursor_ = std::make_unique<WaitCursor>();
 
-    MainControls controls;
-    controls.lblFilesize = fileSizeLabel_.get();
-    controls.lblFileName = fileNameLabel_.get();
-    controls.seTurn = seTurn;
-    controls.edtDate = dateEdit_.get();
-    controls.lbCiv = lbCiv;
-    controls.cbPlayer = cbPlayer;
-    for (int i = 1; i <= AdvanceCount; ++i) {
-        advanceBoxes_.push_back(std::make_unique<CheckBoxAdapter>(cb[i]));
-        controls.cb[i] = advanceBoxes_.back().get();
-    }
-    controls.cbPlayer2 = cbPlayer2;
-    controls.lbCities = lbCities;
-    controls.cbPlayer3 = cbPlayer3;
-    controls.seCulture = seCulture;
-    controls.seFoodUse = seFoodUse;
-    controls.seFoodStore = seFoodStore;
-    controls.seFoodTotal = seFoodTotal;
-    controls.seProductWaste = seProductWaste;
-    controls.seProductEff = seProductEff;
-    controls.seProductTotal = seProductTotal;
-    controls.seCorrupt = seCorrupt;
-    controls.seCommHappy = seCommHappy;
-    controls.seCommResearch = seCommResearch;
-    controls.seCommIncome = seCommIncome;
-    controls.seCommTotal = seCommTotal;
-    controls.messages = messages_.get();
-    controls.errors = errors_.get();
-    controls.OpenDialog1 = openDialog_.get();
-    controls.waitCursor = waitCursor_.get();
+    // Only the controls the handlers use get their operations.
+    const std::vector<LayoutControl>& layout = MainLayout();
+    std::vector<MadeControl> made(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].fill)
+            made[i] = operationsOf(i);
+    const MainControls controls =
+        MakeMainControls(made, {messages_.get(), errors_.get(), openDialog_.get(), waitCursor_.get()});
 
     MainEnvironment environment;
     environment.saveDirFile = DefaultSaveDirFile();
@@ -92,32 +123,45 @@ void MainWindow::makeHandlers(SaveDocument& document)
     handlers_ = std::make_unique<TfrmMain>(document, controls, environment);
 }
 
-void MainWindow::bindHandlers()
+void MainWindow::bindEvents()
 {
-    // Every handler runs behind the error box: an exception ends the handler, never the program.
-    const auto on = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
-        connect(sender, signal, this, [this, handler] { RunHandler(*errors_, [this, handler] { (*handlers_.*handler)(); }); });
-    };
-    on(btnLoad, &QPushButton::clicked, &TfrmMain::btnLoadClick);
-    // Once the window has shown the load, the loaded bytes are hashed for the save's check and the
+    const std::vector<LayoutControl>& layout = MainLayout();
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const LayoutControl& control = layout[i];
+        const UserEvent event{static_cast<int>(i)};
+        switch (control.event) {
+        case Event::None:
+            break;
+        case Event::Click:
+            if (control.kind == LayoutControl::Kind::ListBox)
+                connect(raising<ListBox>(made_[i], control), &ListBox::userClicked, this, [this, event] { raise(event); });
+            else
+                connect(raising<QPushButton>(made_[i], control), &QPushButton::clicked, this, [this, event] { raise(event); });
+            break;
+        case Event::Change:
+            connect(raising<ComboBox>(made_[i], control), &ComboBox::userChanged, this, [this, event] { raise(event); });
+            break;
+        case Event::KeyUp:
+            connect(raising<SpinEdit>(made_[i], control), &SpinEdit::keyReleased, this,
+                    [this, event](int key, Qt::KeyboardModifiers shift) {
+                        raise({event.control, key, static_cast<unsigned>(shift.toInt())});
+                    });
+            break;
+        }
+    }
+}
+
+void MainWindow::raise(const UserEvent& event)
+{
+    // An exception ends the handler, never the program.
+    RunHandler(*errors_, [&] { handlers_->Raise(event); });
+    // Once the window has shown a load, the loaded bytes are hashed for the save's check and the
     // buffer the next load reads into is made resident, so neither waits for that work.
-    connect(btnLoad, &QPushButton::clicked, this, [this] {
+    if (handlers_->SaveAndNextLoadUnprepared() && !idleWorkQueued_) {
+        idleWorkQueued_ = true;
         AfterPaint::Run(this, [this] {
-            if (!document().LoadedFile.empty())
-                document().Image.AfterLoadShown();
+            idleWorkQueued_ = false;
+            RunHandler(*errors_, [this] { handlers_->PrepareSaveAndNextLoad(); });
         });
-    });
-    on(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
-    on(btnResetDate, &QPushButton::clicked, &TfrmMain::btnResetDateClick);
-    on(lbCities, &ListBox::userClicked, &TfrmMain::lbCitiesClick);
-    on(cbPlayer2, &ComboBox::userChanged, &TfrmMain::cbPlayer2Change);
-    on(btnSetCityInfo, &QPushButton::clicked, &TfrmMain::btnSetCityInfoClick);
-    on(btnSumTotal, &QPushButton::clicked, &TfrmMain::btnSumTotalClick);
-    on(cbPlayer, &ComboBox::userChanged, &TfrmMain::cbPlayerChange);
-    on(btnUpdateAdv, &QPushButton::clicked, &TfrmMain::btnUpdateAdvClick);
-    on(btnClearAll, &QPushButton::clicked, &TfrmMain::btnClearAllClick);
-    on(btnSelectAll, &QPushButton::clicked, &TfrmMain::btnSelectAllClick);
-    connect(seTurn, &SpinEdit::keyReleased, this, [this](int key, Qt::KeyboardModifiers shift) {
-        RunHandler(*errors_, [&] { handlers_->seTurnKeyUp(key, static_cast<unsigned>(shift.toInt())); });
-    });
+    }
 }

@@ -5,7 +5,6 @@
 
 #include "ComboBox.h"
 #include "ControlFont.h"
-#include "LayoutMembers.h"
 #include "ListBox.h"
 #include "MainLayout.h"
 #include "NotebookStyle.h"
@@ -27,7 +26,6 @@
 #include <QToolButton>
 
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -73,26 +71,31 @@ void MainWindow::buildWindow()
     StageTrace::Mark("window: frame");
     buildTopBand();
     StageTrace::Mark("window: top band, notebook and its style");
-    buildCivilizationsPage(TabbedNotebook1->widget(0));
+    buildPage("CivilizationsPage");
     StageTrace::Mark("window: civilizations page");
-    buildAdvancesPage(TabbedNotebook1->widget(1));
+    buildPage("AdvancesPage");
     StageTrace::Mark("window: advances page, 82 check boxes");
-    buildCitiesPage(TabbedNotebook1->widget(2));
+    buildPage("CitiesPage");
     StageTrace::Mark("window: cities page");
-    TabbedNotebook1->setCurrentIndex(0);
+    Control<QTabWidget>("TabbedNotebook1")->setCurrentIndex(0);
 
     setTabOrder();
     StageTrace::Mark("window: tab order");
+    nameForAccessibility();
+    StageTrace::Mark("window: accessible names");
+}
 
+void MainWindow::nameForAccessibility()
+{
     // Every control has an accessible name from its caption or its label.
     const auto name = [](QWidget* w, const QString& text) { w->setAccessibleName(QString(text).remove(u'&')); };
     for (QPushButton* b : client->findChildren<QPushButton*>())
         name(b, b->text());
     for (QCheckBox* c : client->findChildren<QCheckBox*>())
         name(c, c->text());
-    name(lbCiv, QStringLiteral("Civilizations"));
-    name(cbPlayer, QStringLiteral("Player"));
-    name(cbPlayer2, QStringLiteral("Cities of player"));
+    name(Control("lbCiv"), QStringLiteral("Civilizations"));
+    name(Control("cbPlayer"), QStringLiteral("Player"));
+    name(Control("cbPlayer2"), QStringLiteral("Cities of player"));
     // A labelled control is named by its label, without the colon.
     for (QLabel* label : client->findChildren<QLabel*>())
         if (label->buddy())
@@ -102,11 +105,11 @@ void MainWindow::buildWindow()
         name(edit->upButton(), QStringLiteral("Increase %1").arg(edit->accessibleName()));
         name(edit->downButton(), QStringLiteral("Decrease %1").arg(edit->accessibleName()));
     }
-    for (ComboBox* box : {cbPlayer, cbPlayer2, cbPlayer3})
+    for (ComboBox* box : client->findChildren<ComboBox*>())
         name(box->lineEdit(), box->accessibleName());
-    name(TabbedNotebook1, QStringLiteral("Pages"));
-    name(TabbedNotebook1->tabBar(), QStringLiteral("Pages"));
-    StageTrace::Mark("window: accessible names");
+    auto* notebook = Control<QTabWidget>("TabbedNotebook1");
+    name(notebook, QStringLiteral("Pages"));
+    name(notebook->tabBar(), QStringLiteral("Pages"));
 }
 
 QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
@@ -173,44 +176,33 @@ void MainWindow::buildControls(int parent, QWidget* into)
     for (size_t i = 0; i < layout.size(); ++i)
         if (layout[i].parent == parent && layout[i].buddy != LayoutControl::None)
             static_cast<QLabel*>(made_[i])->setBuddy(made_[static_cast<size_t>(layout[i].buddy)]);
-    BindLayoutMembers(*this, [this](std::string_view name, auto*& member) {
-        if (QWidget* made = made_[static_cast<size_t>(LayoutIndex(name))])
-            member = static_cast<std::remove_reference_t<decltype(*member)>*>(made);
-    });
 }
 
 void MainWindow::buildTopBand()
 {
     buildControls(LayoutControl::None, client);
-    QPalette silver = edtDate->palette();
+    auto* date = Control<QLineEdit>("edtDate");
+    QPalette silver = date->palette();
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     silver.setColor(QPalette::Text, Qt::black);  // a dark theme's light text would not read on silver
-    edtDate->setPalette(silver);
-    edtDate->setCursorPosition(0);
+    date->setPalette(silver);
+    date->setCursorPosition(0);
 }
 
-void MainWindow::buildCivilizationsPage(QWidget* page)
+void MainWindow::buildPage(std::string_view page)
 {
-    buildControls(LayoutIndex("CivilizationsPage"), page);
-}
-
-void MainWindow::buildAdvancesPage(QWidget* page)
-{
-    buildControls(LayoutIndex("AdvancesPage"), page);
-}
-
-void MainWindow::buildCitiesPage(QWidget* page)
-{
-    buildControls(LayoutIndex("CitiesPage"), page);
+    const int index = LayoutIndex(page);
+    buildControls(index, made_[static_cast<size_t>(index)]);
 }
 
 void MainWindow::setTabOrder()
 {
+    auto* notebook = Control<QTabWidget>("TabbedNotebook1");
     std::vector<QWidget*> chain;
     for (int i : MainTabWalk()) {
         const LayoutControl& control = MainLayout()[static_cast<size_t>(i)];
         if (control.tabStop)
-            chain.push_back(control.kind == Kind::Notebook ? TabbedNotebook1->tabBar() : made_[static_cast<size_t>(i)]);
+            chain.push_back(control.kind == Kind::Notebook ? notebook->tabBar() : made_[static_cast<size_t>(i)]);
     }
     for (size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -218,6 +210,6 @@ void MainWindow::setTabOrder()
     // its focus proxy, handing the focus to its tabs again), so Tab would never come back to btnLoad.
     // The tabs keep their own place in the chain above.
     scroller->setFocusPolicy(Qt::NoFocus);
-    TabbedNotebook1->setFocusProxy(nullptr);
-    TabbedNotebook1->setFocusPolicy(Qt::NoFocus);
+    notebook->setFocusProxy(nullptr);
+    notebook->setFocusPolicy(Qt::NoFocus);
 }

@@ -367,18 +367,9 @@ MainControls Win32MainWindow::Controls()
     c.cbPlayer2 = cbPlayer2.get();
     c.lbCities = lbCities.get();
     c.cbPlayer3 = cbPlayer3.get();
-    c.seCulture = seCulture.get();
-    c.seFoodUse = seFoodUse.get();
-    c.seFoodStore = seFoodStore.get();
-    c.seFoodTotal = seFoodTotal.get();
-    c.seProductWaste = seProductWaste.get();
-    c.seProductEff = seProductEff.get();
-    c.seProductTotal = seProductTotal.get();
-    c.seCorrupt = seCorrupt.get();
-    c.seCommHappy = seCommHappy.get();
-    c.seCommResearch = seCommResearch.get();
-    c.seCommIncome = seCommIncome.get();
-    c.seCommTotal = seCommTotal.get();
+    c.figures = {seCulture.get(), seFoodTotal.get(), seProductTotal.get(), seCommTotal.get(), seFoodUse.get(),
+                 seFoodStore.get(), seProductWaste.get(), seProductEff.get(), seCorrupt.get(), seCommHappy.get(),
+                 seCommResearch.get(), seCommIncome.get()};
     c.messages = &boxes_;
     c.errors = &boxes_;
     c.OpenDialog1 = &openDialog_;

@@ -300,7 +300,7 @@ void TestLoadFaults::fileRemovedAfterTheDialogClosed()
     const QString gonePath = SaveBuilder(4096, 0x22).writeTo(dir.path(), QStringLiteral("gone.SAV"));
     EditorUnderTest w;
     QVERIFY(w.loadFile(firstPath));
-    const int cities = w.window().lbCities->count();
+    const int cities = w.controls().lbCities->count();
 
     w.modals().chooseFile(gonePath, [&] { QFile::remove(gonePath); });
     w.modals().expectBox();
@@ -311,8 +311,8 @@ void TestLoadFaults::fileRemovedAfterTheDialogClosed()
     // The earlier game is still the open one, shown as before, and a save writes it, not the other.
     QCOMPARE(w.document().LoadedFile, firstPath.toStdString());
     QVERIFY(loadedBytes(w.document()) == first);
-    QCOMPARE(w.window().lblFileName->text(), firstPath);
-    QCOMPARE(w.window().lbCities->count(), cities);
+    QCOMPARE(w.controls().lblFileName->text(), firstPath);
+    QCOMPARE(w.controls().lbCities->count(), cities);
     w.pressSave();
     QCOMPARE(w.modals().boxes.size(), size_t{1});
     QVERIFY(ReadFileBytes(firstPath) == SavedAsIs(first));
@@ -395,7 +395,7 @@ void TestLoadFaults::unusualFolderAndFileNames()
     QVERIFY(w.loadFile(path));
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QVERIFY(w.modals().boxes.empty());
-    QCOMPARE(w.window().lblFileName->text(), path);
+    QCOMPARE(w.controls().lblFileName->text(), path);
     QCOMPARE(fileText(MainWindow::SaveDirFile()), (folder + QStringLiteral("/\n")).toUtf8());
 
     w.pressSave();

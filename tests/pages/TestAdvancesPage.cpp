@@ -43,7 +43,7 @@ int32_t mixedWord(int i)
 }
 
 // The 82 check boxes of the Advances page, ticked or not, by advance number (index 0 unused).
-std::vector<bool> ticksOf(const MainWindow& w)
+std::vector<bool> ticksOf(const WindowControls& w)
 {
     std::vector<bool> ticked(AdvanceCount + 1, false);
     for (int i = 1; i <= AdvanceCount; ++i)
@@ -94,7 +94,7 @@ private:
 QStringList TestAdvancesPage::refusedUpdate()
 {
     e().modals().expectBox();
-    e().click(w().btnUpdateAdv);
+    e().click(ui().btnUpdateAdv);
     return e().modals().takeBoxTexts();
 }
 
@@ -122,13 +122,13 @@ void TestAdvancesPage::boxShowsTheItemsBit()
 
     // The other words are the complement, so every other box shows the opposite (no bit: all ticked).
     QVERIFY(e().load(advancesSave(33, [&](int i) { return i == advance ? word : ~word; })));
-    e().pick(e().window().cbPlayer, item);
-    QCOMPARE(e().window().cbPlayer->ItemIndex(), item);
+    e().pick(e().controls().cbPlayer, item);
+    QCOMPARE(e().controls().cbPlayer->ItemIndex(), item);
 
     const bool noBit = item >= 31;
     std::vector<bool> expected = allTicks(noBit || !ticked);
     expected[advance] = ticked;
-    QCOMPARE(ticksOf(e().window()), expected);
+    QCOMPARE(ticksOf(e().controls()), expected);
 }
 
 void TestAdvancesPage::updateWritesTheBoxIntoTheItemsBit_data()
@@ -152,7 +152,7 @@ void TestAdvancesPage::updateWritesTheBoxIntoTheItemsBit()
     QFETCH(int32_t, word);
     QFETCH(int32_t, toggled);
     constexpr int advance = 17;
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     SaveBuilder save = advancesSave(33, [&](int i) { return i == advance ? word : mixedWord(i); });
     QVERIFY(e().load(save));
@@ -199,14 +199,14 @@ void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes()
     QFETCH(QList<int>, tickedBefore);
     QFETCH(bool, selectAll);
     QFETCH(QList<int>, untickedAfter);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     // Item 0's bit 1 set where ticked; every other player's bits set everywhere.
     QVERIFY(e().load(advancesSave(3, [&](int i) { return tickedBefore.contains(i) ? -1 : ~2; })));
     std::vector<bool> before = allTicks(false);
     for (int i : tickedBefore)
         before[i] = true;
-    QCOMPARE(ticksOf(e().window()), before);
+    QCOMPARE(ticksOf(e().controls()), before);
     const std::vector<uint8_t> image = e().image();
     const auto cache = e().document().AdvValue;
 
@@ -215,14 +215,14 @@ void TestAdvancesPage::selectAllAndClearAllChangeOnlyTheBoxes()
     std::vector<bool> expected = allTicks(true);
     for (int i : untickedAfter)
         expected[i] = false;
-    QCOMPARE(ticksOf(e().window()), expected);
+    QCOMPARE(ticksOf(e().controls()), expected);
     QCOMPARE(FirstDifference(e().image(), image), int64_t{-1});
     QVERIFY(e().document().AdvValue == cache);
 }
 
 void TestAdvancesPage::choosingAnotherPlayerDiscardsTicks()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     QVERIFY(e().load(advancesSave(3, [](int i) { return i == 5 ? 6 : 0; })));
     const std::vector<uint8_t> image = e().image();
 
@@ -253,7 +253,7 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
     QFETCH(QList<int>, slotsInFile);
     QFETCH(QList<int>, civs);
     QFETCH(int, listed);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     // Advance 10 + b holds bit b alone, for b = 0 to 4; advance 40 holds every slot's own bit.
     constexpr int firstProbe = 10;
@@ -291,7 +291,7 @@ void TestAdvancesPage::itemStandsForBitKPlusOneWhateverTheSlot()
 
 void TestAdvancesPage::onlyBarbariansGiveBitZero()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     SaveBuilder save(4096);
     save.advCount(0).player(PlayersAt, 0, 0).player(PlayersAt + PlayerSpacing, 4, CivNotInPlay);
     save.advance(1, 1).advance(2, 2);
@@ -331,7 +331,7 @@ void TestAdvancesPage::advanceWordsFollowTheCount()
     QFETCH(int, fileSize);
     QFETCH(int, firstWordAt);
     QFETCH(int, lastWordAt);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     SaveBuilder save(static_cast<size_t>(fileSize));
     save.int32(AdvCountOffset, count).player(PlayersAt, 1, 1);
@@ -340,7 +340,7 @@ void TestAdvancesPage::advanceWordsFollowTheCount()
 
     std::vector<bool> expected = allTicks(false);
     expected[1] = expected[AdvanceCount] = true;
-    QCOMPARE(ticksOf(e().window()), expected);
+    QCOMPARE(ticksOf(e().controls()), expected);
 
     const std::vector<uint8_t> original = e().image();
     e().click(w.btnClearAll);
@@ -367,18 +367,18 @@ void TestAdvancesPage::tableOutsideTheFileIsNeitherShownNorWritten()
 {
     QFETCH(int32_t, count);
     QFETCH(int, fileSize);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     // A longer file first, all of its words set, leaves stale set bytes behind the short file.
     SaveBuilder stale(16384, 0xFF);
     stale.flags(0).advCount(0).player(PlayersAt, 1, 1);
     QVERIFY(e().load(stale, QStringLiteral("stale.SAV")));
-    QCOMPARE(ticksOf(e().window()), allTicks(true));
+    QCOMPARE(ticksOf(e().controls()), allTicks(true));
 
     SaveBuilder save(static_cast<size_t>(fileSize));
     save.int32(AdvCountOffset, count).player(PlayersAt, 1, 1);
     QVERIFY(e().load(save));
-    QCOMPARE(ticksOf(e().window()), allTicks(false));
+    QCOMPARE(ticksOf(e().controls()), allTicks(false));
 
     const std::vector<uint8_t> original = e().image();
     e().click(w.btnSelectAll);
@@ -392,7 +392,7 @@ void TestAdvancesPage::updateBeforeAnyLoadWritesBitZeroSilently()
 {
     // No item selected, so bit 0; AdvBase 0, so the words lie at 4 to 331 of the empty image, where
     // no save can ever take them. No message.
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     std::vector<uint8_t> expected = e().image();
     e().toggle(w.cb[1]);
     e().toggle(w.cb[82]);

@@ -26,23 +26,23 @@ namespace {
 // in a CityFixture. The offsets are the savegame's own; they are written out here on purpose.
 struct Figure {
     const char* name;
-    SpinEdit* MainWindow::*edit;
+    SpinEdit* WindowControls::*edit;
     int offset;
     int32_t CityFixture::*value;
 };
 const Figure Figures[] = {
-    {"culture", &MainWindow::seCulture, -148, &CityFixture::culture},
-    {"food total", &MainWindow::seFoodTotal, -16, &CityFixture::foodTotal},
-    {"production total", &MainWindow::seProductTotal, -12, &CityFixture::productTotal},
-    {"commerce total", &MainWindow::seCommTotal, -8, &CityFixture::commTotal},
-    {"food use", &MainWindow::seFoodUse, 108, &CityFixture::foodUse},
-    {"production waste", &MainWindow::seProductWaste, 112, &CityFixture::productWaste},
-    {"corruption", &MainWindow::seCorrupt, 116, &CityFixture::corrupt},
-    {"food store", &MainWindow::seFoodStore, 120, &CityFixture::foodStore},
-    {"production efficiency", &MainWindow::seProductEff, 124, &CityFixture::productEff},
-    {"happiness", &MainWindow::seCommHappy, 132, &CityFixture::happy},
-    {"research", &MainWindow::seCommResearch, 136, &CityFixture::research},
-    {"income", &MainWindow::seCommIncome, 140, &CityFixture::income},
+    {"culture", &WindowControls::seCulture, -148, &CityFixture::culture},
+    {"food total", &WindowControls::seFoodTotal, -16, &CityFixture::foodTotal},
+    {"production total", &WindowControls::seProductTotal, -12, &CityFixture::productTotal},
+    {"commerce total", &WindowControls::seCommTotal, -8, &CityFixture::commTotal},
+    {"food use", &WindowControls::seFoodUse, 108, &CityFixture::foodUse},
+    {"production waste", &WindowControls::seProductWaste, 112, &CityFixture::productWaste},
+    {"corruption", &WindowControls::seCorrupt, 116, &CityFixture::corrupt},
+    {"food store", &WindowControls::seFoodStore, 120, &CityFixture::foodStore},
+    {"production efficiency", &WindowControls::seProductEff, 124, &CityFixture::productEff},
+    {"happiness", &WindowControls::seCommHappy, 132, &CityFixture::happy},
+    {"research", &WindowControls::seCommResearch, 136, &CityFixture::research},
+    {"income", &WindowControls::seCommIncome, 140, &CityFixture::income},
 };
 constexpr int OwnerOffset = -360;
 constexpr int UntouchedOffset = 128;
@@ -93,7 +93,7 @@ QStringList rowsOf(const ListBox* list)
     return rows;
 }
 
-QStringList panelTexts(MainWindow& w)
+QStringList panelTexts(const WindowControls& w)
 {
     QStringList texts;
     for (const Figure& f : Figures)
@@ -146,7 +146,7 @@ private slots:
 
 void TestCitiesPage::firstFillShowsTheFirstPlayersCities()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -177,7 +177,7 @@ void TestCitiesPage::pickingAnOwnerListsItsCities()
     QFETCH(QStringList, rows);
     QFETCH(int, shownCity);
     QFETCH(QString, owner);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -208,7 +208,7 @@ void TestCitiesPage::clickingARowShowsItsCity()
 {
     QFETCH(int, row);
     QFETCH(int, city);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -234,7 +234,7 @@ void TestCitiesPage::eachEditWritesItsOwnField()
 {
     QFETCH(int, figure);
     const Figure& f = Figures[figure];
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
     e().clickRow(w.lbCities, 1);  // Gamma, city 2
@@ -251,7 +251,7 @@ void TestCitiesPage::eachEditWritesItsOwnField()
 
 void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
     e().clickRow(w.lbCities, 1);  // Gamma, city 2
@@ -278,7 +278,7 @@ void TestCitiesPage::updateWritesOnlyOwnerAndFigures()
 
 void TestCitiesPage::cultureMinusOneIsStoredAndShownAgain()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -305,7 +305,7 @@ void TestCitiesPage::textThatIsNoNumberStoresZero_data()
 void TestCitiesPage::textThatIsNoNumberStoresZero()
 {
     QFETCH(QString, text);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
     const int64_t tag = Realm::tagOf(0);
@@ -337,7 +337,7 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 {
     QFETCH(QList<int32_t>, parts);
     QFETCH(QList<int32_t>, totals);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
     const std::vector<uint8_t> image = e().image();
@@ -364,7 +364,7 @@ void TestCitiesPage::sumTotalAddsInWrapping32Bits()
 
 void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -391,7 +391,7 @@ void TestCitiesPage::changedOwnerIsListedUnderTheNewOneOnlyAfterReload()
 
 void TestCitiesPage::noSelectedOwnerListsOwnerZero()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
 
@@ -412,7 +412,7 @@ void TestCitiesPage::noSelectedOwnerListsOwnerZero()
 
 void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     SaveBuilder save(4096);
     save.player(PlayersAt, 0, 0);
     save.city(FirstCityAt, cityFixture(0, 1, "Alpha"));
@@ -429,7 +429,7 @@ void TestCitiesPage::onlyBarbariansListOwnerZeroAtLoad()
 
 void TestCitiesPage::savegameWithoutCitiesEmptiesListAndPanel()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
     Realm realm;
     QVERIFY(e().load(realm.save));
     QCOMPARE(w.lbCities->count(), 3);
@@ -464,7 +464,7 @@ void TestCitiesPage::cityFieldsOutsideTheFileAreNotListed()
 {
     QFETCH(int, tag);
     QFETCH(QStringList, rows);
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     // A longer file first leaves its bytes behind the short one's end.
     SaveBuilder stale(8192, 0x11);

@@ -23,7 +23,7 @@ private slots:
 
 void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
 {
-    MainWindow& w = e().window();
+    const WindowControls& w = e().controls();
 
     // Every byte that nothing was planted at is 0x33, so a stray write of zeros shows too.
     SaveBuilder save(8192, 0x33);

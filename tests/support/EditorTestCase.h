@@ -18,6 +18,7 @@ class EditorTestCase : public QObject {
 protected:
     EditorUnderTest& e() { return *editor_; }
     MainWindow& w() { return editor_->window(); }
+    const WindowControls& ui() const { return editor_->controls(); }
 
 protected slots:
     void init();

@@ -32,6 +32,7 @@ EditorUnderTest::EditorUnderTest()
     qputenv(ConfigVariable, QFile::encodeName(config_.path()));
     document_ = std::make_unique<SaveDocument>();
     window_ = std::make_unique<MainWindow>(*document_);
+    controls_ = std::make_unique<WindowControls>(*window_);
     window_->show();
     if (!QTest::qWaitForWindowActive(window_.get()))
         qWarning("the editor window did not become active");
@@ -39,6 +40,7 @@ EditorUnderTest::EditorUnderTest()
 
 EditorUnderTest::~EditorUnderTest()
 {
+    controls_.reset();
     window_.reset();
     document_.reset();
     if (hadConfig_)
@@ -74,17 +76,17 @@ void EditorUnderTest::cancelLoad()
 
 void EditorUnderTest::pressLoad()
 {
-    QTest::mouseClick(window_->btnLoad, Qt::LeftButton);
+    QTest::mouseClick(controls_->btnLoad, Qt::LeftButton);
 }
 
 void EditorUnderTest::pressSave()
 {
-    QTest::mouseClick(window_->btnSave, Qt::LeftButton);
+    QTest::mouseClick(controls_->btnSave, Qt::LeftButton);
 }
 
 void EditorUnderTest::showPage(QWidget* control)
 {
-    QTabWidget* notebook = window_->TabbedNotebook1;
+    QTabWidget* notebook = controls_->TabbedNotebook1;
     for (int i = 0; i < notebook->count(); ++i) {
         if (!notebook->widget(i)->isAncestorOf(control))
             continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ModalAnswerer.h"
+#include "WindowControls.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,7 @@ public:
     ~EditorUnderTest();
 
     MainWindow& window() { return *window_; }
+    const WindowControls& controls() const { return *controls_; }
     SaveDocument& document() { return *document_; }
     ModalAnswerer& modals() { return modals_; }
     QString games() const { return games_.path(); }  // the test's own savegame folder
@@ -65,4 +67,5 @@ private:
     ModalAnswerer modals_;
     std::unique_ptr<SaveDocument> document_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<WindowControls> controls_;
 };

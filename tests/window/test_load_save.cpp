@@ -79,7 +79,7 @@ struct Shown {
 
     static Shown of(EditorUnderTest& e)
     {
-        MainWindow& w = e.window();
+        const WindowControls& w = e.controls();
         return {w.lblFilesize->text(), w.lblFileName->text(), w.seTurn->text(), w.edtDate->text(),
                 rows(w.lbCiv), items(w.cbPlayer), e.document().CurTurn, e.document().CurYear,
                 e.document().LoadedFile};
@@ -97,17 +97,17 @@ private slots:
     {
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
         e().loadFile(path);
-        QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 4096"));
-        QCOMPARE(w().lblFileName->text(), path);
-        for (QLabel* label : {w().lblFilesize, w().lblFileName})
+        QCOMPARE(ui().lblFilesize->text(), QStringLiteral("File size in bytes: 4096"));
+        QCOMPARE(ui().lblFileName->text(), path);
+        for (QLabel* label : {ui().lblFilesize, ui().lblFileName})
             QCOMPARE(label->size(), label->sizeHint());  // the label grew with its text
-        QCOMPARE(w().seTurn->text(), QStringLiteral("54"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("1650 B.C."));
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("54"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("1650 B.C."));
         QCOMPARE(e().document().CurTurn, 54);
         QCOMPARE(e().document().CurYear, -1650);
         const QStringList players{"Greece", "China", "England"};
-        QCOMPARE(rows(w().lbCiv), QStringList{"Barbarian"} + players);
-        for (const ComboBox* box : {w().cbPlayer, w().cbPlayer2, w().cbPlayer3})
+        QCOMPARE(rows(ui().lbCiv), QStringList{"Barbarian"} + players);
+        for (const ComboBox* box : {ui().cbPlayer, ui().cbPlayer2, ui().cbPlayer3})
             QCOMPARE(items(box), players);
         QCOMPARE(QString::fromStdString(e().document().LoadedFile), path);
     }
@@ -117,9 +117,9 @@ private slots:
         SaveBuilder small(500, 0x5A);
         const QString path = small.writeTo(e().games(), QStringLiteral("small.SAV"));
         e().loadFile(path);
-        QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 500"));
-        QCOMPARE(w().lbCiv->count(), 0);
-        QCOMPARE(w().cbPlayer->count(), 0);
+        QCOMPARE(ui().lblFilesize->text(), QStringLiteral("File size in bytes: 500"));
+        QCOMPARE(ui().lbCiv->count(), 0);
+        QCOMPARE(ui().cbPlayer->count(), 0);
         e().pressSave();
         QCOMPARE(ReadFileBytes(path), small.data());
     }
@@ -155,9 +155,9 @@ private slots:
             QVERIFY(Shown::of(e()) == shownA);
         } else {
             QCOMPARE(e().modals().boxes.size(), size_t(0));
-            QCOMPARE(w().lblFileName->text(), pathB);
-            QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: 3000"));
-            QCOMPARE(rows(w().lbCiv), (QStringList{"Rome", "Egypt"}));
+            QCOMPARE(ui().lblFileName->text(), pathB);
+            QCOMPARE(ui().lblFilesize->text(), QStringLiteral("File size in bytes: 3000"));
+            QCOMPARE(rows(ui().lbCiv), (QStringList{"Rome", "Egypt"}));
         }
 
         e().pressSave();
@@ -173,7 +173,7 @@ private slots:
         e().cancelLoad();
         QCOMPARE(e().modals().dialogFolders.size(), 1);
         QVERIFY(!QFile::exists(e().saveDirFile()));
-        QCOMPARE(w().lblFileName->text(), QStringLiteral("File Name: "));
+        QCOMPARE(ui().lblFileName->text(), QStringLiteral("File Name: "));
         QVERIFY(e().document().LoadedFile.empty());
 
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(e().document().SaveDir, (saves + u'/').toStdString());
 
         e().loadFile(second);
-        QCOMPARE(w().lblFileName->text(), second);
+        QCOMPARE(ui().lblFileName->text(), second);
         QCOMPARE(fileContent(e().saveDirFile()), remembered);  // the first folder stays remembered
 
         e().cancelLoad();
@@ -224,7 +224,7 @@ private slots:
         const QString elsewhere = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
         e().loadFile(elsewhere);
         QCOMPARE(e().modals().dialogFolders, QStringList{saves});
-        QCOMPARE(w().lblFileName->text(), elsewhere);
+        QCOMPARE(ui().lblFileName->text(), elsewhere);
         QCOMPARE(fileContent(e().saveDirFile()), earlier);
     }
 
@@ -239,14 +239,14 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains(QStringLiteral("missing.SAV")), qPrintable(box.text));
         QVERIFY(box.text.endsWith(u'.'));
-        QCOMPARE(w().lblFileName->text(), QStringLiteral("File Name: "));
+        QCOMPARE(ui().lblFileName->text(), QStringLiteral("File Name: "));
         QVERIFY(e().document().LoadedFile.empty());
         QVERIFY(!QFile::exists(missing));
 
         // The window takes input again.
         const QString path = game(54, -1650).writeTo(e().games(), QStringLiteral("auto.SAV"));
         e().loadFile(path);
-        QCOMPARE(w().lblFileName->text(), path);
+        QCOMPARE(ui().lblFileName->text(), path);
     }
 
     void saveWithoutEdits_data()
@@ -275,8 +275,8 @@ private slots:
         const SaveBuilder save = game(int16_t(turn), int16_t(year), uint8_t(flags));
         const QString path = save.writeTo(e().games(), QStringLiteral("auto.SAV"));
         e().loadFile(path);
-        QCOMPARE(w().seTurn->text(), turnShown);
-        QCOMPARE(w().edtDate->text(), dateShown);
+        QCOMPARE(ui().seTurn->text(), turnShown);
+        QCOMPARE(ui().edtDate->text(), dateShown);
         QCOMPARE(e().document().CurTurn, turn);
         QCOMPARE(e().document().CurYear, year);
         e().pressSave();

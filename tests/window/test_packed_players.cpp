@@ -50,10 +50,10 @@ private slots:
             if (slotOf(i) != 0)
                 players << name;
         }
-        QCOMPARE(w().lbCiv->count(), MaxListedPlayers);
+        QCOMPARE(ui().lbCiv->count(), MaxListedPlayers);
         for (int row = 0; row < MaxListedPlayers; ++row)
-            QCOMPARE(w().lbCiv->item(row)->text(), civs[row]);
-        for (const ComboBox* box : {w().cbPlayer, w().cbPlayer2, w().cbPlayer3}) {
+            QCOMPARE(ui().lbCiv->item(row)->text(), civs[row]);
+        for (const ComboBox* box : {ui().cbPlayer, ui().cbPlayer2, ui().cbPlayer3}) {
             QCOMPARE(box->count(), int(players.size()));
             for (int item = 0; item < box->count(); ++item)
                 QCOMPARE(box->itemText(item), players[item]);  // item k: the (k + 1)-th listed non-barbarian
@@ -66,7 +66,7 @@ private slots:
             QCOMPARE(int(tables.Players[slot].Civ), int(civOf(last)));
         }
         QCOMPARE(tables.CityCount, 0);
-        QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: %1").arg(SaveBufCapacity));
+        QCOMPARE(ui().lblFilesize->text(), QStringLiteral("File size in bytes: %1").arg(SaveBufCapacity));
         QCOMPARE(e().document().CurTurn, 12);
         QVERIFY(e().image() == save.data());
     }
