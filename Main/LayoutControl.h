@@ -41,5 +41,5 @@ struct LayoutControl {
     void (TfrmMain::*onKeyUp)(int key, unsigned shift) = nullptr;  // of a key release
     // Puts the control a window made for this row into its place among MainControls; empty for one
     // that the handlers never use.
-    std::function<void(MainControls& controls, const MadeControl& made)> fill;
+    std::function<void(MainControls& controls, const MadeControl& made)> fill = nullptr;
 };

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "CityFigures.h"
+#include "ImageTransfer.h"
 #include "MainControls.h"
 #include "SaveHistory.h"
-#include "SaveImage.h"
 #include "UserEvent.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 #include "SaveDirFile.h"
 
 #include "FileSystem.h"
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 
 #include <array>
 #include <cstdint>

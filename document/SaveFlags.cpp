@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SaveFlags.h"
 
+#include "ImageTransfer.h"
 #include "SaveLayout.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 #include "SavegameFile.h"
 
 #include <cstdint>

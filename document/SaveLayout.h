@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Offset.h"
+
 #include <cstdint>
 #include <string_view>
-
-using Offset = int32_t;  // a byte position in the image, 0 being the file's first byte
 
 // Every place of a savegame that the editor reads or writes. Offsets count from the file's first byte.
 

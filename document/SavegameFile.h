@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ImageTransfer.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SaveTables.h"

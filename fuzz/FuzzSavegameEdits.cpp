@@ -4,9 +4,9 @@
 // the image's file bytes, and after every save the bytes on disk, must be what the same steps give
 // on a model: a plain copy of the file's bytes that applies the editing rules by hand.
 #include "FuzzChecks.h"
+#include "ImageTransfer.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
-#include "SaveImage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

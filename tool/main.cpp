@@ -6,6 +6,7 @@
 #include "EditsFile.h"
 #include "FileSystem.h"
 #include "HistoryCommands.h"
+#include "ImageTransfer.h"
 #include "NameText.h"
 #include "Reports.h"
 #include "SaveDocument.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindowEvents.h"
 #include "Main.h"
-#include "SaveDocument.h"
 
 Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
 {
@@ -22,11 +21,6 @@ Win32MainWindow::Events MainWindowEvents(TfrmMain& f)
     // once a load is shown, the hash a save compares with. At start that buffer is the first load's:
     // a read into memory never touched is the slowest part of a first load (under Wine 60 ms
     // against 45 for a read into touched pages of the bare program).
-    e.afterShown = [&f] {
-        if (f.document().LoadedFile.empty())
-            f.document().Image.PrepareSpare();
-        else
-            f.document().Image.AfterLoadShown();
-    };
+    e.afterShown = [&f] { f.PrepareSaveAndNextLoad(); };
     return e;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SaveDirFile.h"
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImagePlanting.h"
+#include "ImageTransfer.h"
 #include "SaveBuilder.h"
-#include "SaveImage.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // waited for under the busy pointer, and a game that keeps the file open keeps its write.
 #include "EditorUnderTest.h"
 #include "FaultGames.h"
+#include "ImageTransfer.h"
 #include "LockHolder.h"
 
 #include "SaveBuilder.h"

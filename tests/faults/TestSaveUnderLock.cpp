@@ -5,7 +5,7 @@
 #include "FailingCalls.h"
 #include "LockHolder.h"
 
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>

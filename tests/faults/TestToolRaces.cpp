@@ -4,8 +4,8 @@
 // the tool half-way through a save. The slow disk is SlowFlush, preloaded into the tool.
 #include "LockHolder.h"
 
+#include "ImageTransfer.h"
 #include "SaveBuilder.h"
-#include "SaveImage.h"
 #include "SaveLayout.h"
 #include "ScratchDir.h"
 

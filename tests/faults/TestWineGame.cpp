@@ -7,8 +7,8 @@
 #include "FaultGames.h"
 #include "LockHolder.h"
 
+#include "ImageTransfer.h"
 #include "SaveBuilder.h"
-#include "SaveImage.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
