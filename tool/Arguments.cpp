@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Arguments.h"
 
+#include "CityFigures.h"
 #include "ToolError.h"
 #include "Version.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -67,6 +69,18 @@ struct CommandText {
 constexpr std::string_view FileHelp = "the savegame";
 constexpr std::string_view FilesHelp = "the savegames; - reads one from standard input";
 
+// What set-city's FIELD may be: the owner, and every figure of the city table.
+std::string_view cityFieldsHelp()
+{
+    static const std::string text = [] {
+        std::string help = std::string(CityOwnerName) + " (0 to 255) or a figure (32 bits): ";
+        for (size_t f = 0; f < CityFigures.size(); ++f)
+            help += (f == 0 ? "" : ", ") + std::string(CityFigures[f].field);
+        return help + "; each field once";
+    }();
+    return text;
+}
+
 const std::vector<CommandText>& commands()
 {
     static const std::vector<CommandText> table{
@@ -97,9 +111,7 @@ const std::vector<CommandText>& commands()
         {"set-city", CommandKind::Edit, "FILE INDEX FIELD=VALUE... [OPTION]...",
          {{"FILE", FileHelp},
           {"INDEX", "the city's index, as cities lists it"},
-          {"FIELD=VALUE...", "owner (0 to 255) or a figure (32 bits): culture, food_use, food_store, food_total, "
-                             "production_waste, production_eff, production_total, corruption, happiness, "
-                             "research, income, commerce_total; each field once"}},
+          {"FIELD=VALUE...", cityFieldsHelp()}},
          editOptions(), "sets a city's owner and figures",
          {{"quorvane-save set-city game.sav 0 culture=500 owner=2", "city 0's culture and owner"},
           {"quorvane-save set-city game.sav 3 income=-20 --json", "and list the changes as JSON"}}},

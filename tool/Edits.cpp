@@ -241,7 +241,7 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
             requireRange(e, e.slot, 0, PlayerSlots - 1);
             requireRange(e, e.advance, 1, AdvanceCount);
             if (!wordsRead && !ReadAdvanceWords(document.Image, t.AdvBase, words))
-                throw ToolError("the advance table of this savegame lies outside the file, so no advances were changed");
+                throw ToolError(AdvanceTableOutsideFile(AdvanceUse::Edit));
             wordsRead = true;
             const auto word = static_cast<size_t>(e.advance);
             change = {"known", Json{{"slot", e.slot}, {"advance", e.advance}, {"caption", AdvanceCaptions[word]}},

@@ -93,7 +93,7 @@ ReportOutput AdvancesReport(const SaveDocument& document, const std::vector<Play
 {
     AdvanceWords words{};
     if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
-        throw ToolError("the advance table of this savegame lies outside the file");
+        throw ToolError(AdvanceTableOutsideFile(AdvanceUse::Read));
     const int32_t bit = PlayerBitOfSlot(slot);
     Json advances = Json::array();
     std::ostringstream out;
