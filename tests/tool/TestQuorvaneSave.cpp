@@ -60,9 +60,14 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
+std::filesystem::path builtTool()
+{
+    return BuiltProgram("quorvane-save", QUORVANE_SAVE_BINARY);
+}
+
 ProgramRun runTool(const std::vector<std::string>& args, const RunOptions& options = {})
 {
-    return RunProgram(BuiltProgram("quorvane-save", QUORVANE_SAVE_BINARY), args, options);
+    return RunProgram(builtTool(), args, options);
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -889,24 +894,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A report needs no write access: a read-only backup, or another user's file. The test runs the
-// tool as a user who may only read the file (as nobody when the tests run as root).
+// tool as a user who may only read the file (as nobody when the tests run as root). The build tree
+// may lie where nobody cannot enter (root's home folder), so nobody runs a copy of the tool in a
+// folder of its own; where nobody still cannot reach the tool or the savegame, the test is skipped.
 TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
 {
-    std::filesystem::permissions(filePath_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
-                                                | std::filesystem::perms::others_read);
-    std::filesystem::permissions(dir_.path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+    using std::filesystem::perms;
+    std::filesystem::permissions(filePath_, perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions(dir_.path(), perms::others_read | perms::others_exec,
                                  std::filesystem::perm_options::add);
+    const ScratchDir toolDir;
+    std::filesystem::path tool = builtTool();
+    if (geteuid() == 0) {
+        const std::filesystem::path copy = toolDir.filePath(tool.filename());
+        std::filesystem::copy_file(tool, copy);
+        const perms runnable = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read
+            | perms::others_exec;
+        std::filesystem::permissions(copy, runnable);
+        std::filesystem::permissions(toolDir.path(), runnable);
+        tool = copy;
+    }
+    constexpr int Unreachable = 101;
     RunOptions reader;
-    reader.inChild = [] {
+    reader.inChild = [&] {
         constexpr uid_t Nobody = 65534;
         if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
             _exit(100);
+        if (access(tool.c_str(), X_OK) != 0 || access(filePath_.c_str(), R_OK) != 0)
+            _exit(Unreachable);
     };
+    const auto runAsReader = [&](const std::vector<std::string>& args) { return RunProgram(tool, args, reader); };
+    if (runAsReader({"--version"}).exitCode == Unreachable)
+        GTEST_SKIP() << "the user nobody cannot run " << tool << " or read " << filePath_
+                     << ": a folder on the way is closed to other users";
     for (const char* report : {"info", "cities"}) {
-        const ProgramRun run = runTool({report, file_, "--json"}, reader);
+        const ProgramRun run = runAsReader({report, file_, "--json"});
         EXPECT_EQ(run.exitCode, 0) << report << ": " << run.err;
     }
-    const ProgramRun edit = runTool({"set-turn", file_, "7"}, reader);
+    const ProgramRun edit = runAsReader({"set-turn", file_, "7"});
     EXPECT_EQ(edit.exitCode, 2);
     EXPECT_TRUE(contains(edit.err, file_ + ": " + systemText().accessDenied)) << edit.err;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
