@@ -160,6 +160,14 @@ void RemoveQuietly(const std::filesystem::path& name) noexcept;
 // A write past the process's file-size limit must fail with an error, not end the process.
 void IgnoreFileSizeSignal();
 
+#ifdef _WIN32
+// The name the system's file calls take at any length: a name whose full path has MAX_PATH (260)
+// characters or more becomes that path in the extended-length form ("\\?\C:\...",
+// "\\?\UNC\server\share\..."), which every Windows takes up to 32,767 characters; any other name,
+// and one in that form already, stays as it is. Every call of the seam takes its names through it.
+[[nodiscard]] std::filesystem::path SystemFileName(const std::filesystem::path& name);
+#endif
+
 // The folder for the user's configuration files: on POSIX $XDG_CONFIG_HOME when it is an absolute
 // path (a relative or empty one is ignored, as the XDG base directory rules say), else the home
 // folder's .config; on Windows %APPDATA%. Empty when the environment names no home at all.

@@ -182,6 +182,9 @@ FileFacts factsOf(HANDLE file)
     return facts;
 }
 
+// The room for a full path without the extended-length prefix, its terminator included.
+constexpr DWORD PlainNameRoom = MAX_PATH;
+
 bool isMissing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -193,7 +196,8 @@ bool isMissing(DWORD error)
 int heldHow(const std::filesystem::path& name)
 {
     const auto opens = [&name](DWORD rights) {
-        const HANDLE probe = CreateFileW(name.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        const HANDLE probe = CreateFileW(SystemFileName(name).c_str(), rights,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             return GetLastError() != ERROR_SHARING_VIOLATION;
@@ -210,8 +214,9 @@ int heldHow(const std::filesystem::path& name)
 // A handle that only asks about the file: no sharing mode of another program refuses it.
 HANDLE openForFacts(const std::filesystem::path& name)
 {
-    return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(SystemFileName(name).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // The largest piece one ReadFile or WriteFile call takes.
@@ -275,7 +280,8 @@ OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
     const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD sharing = access == Access::Read ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                                                  : FILE_SHARE_READ | FILE_SHARE_DELETE;
-    const HANDLE file = CreateFileW(name.c_str(), rights, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(SystemFileName(name).c_str(), rights, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         failWith(error == ERROR_SHARING_VIOLATION ? DWORD(heldHow(name)) : error);
@@ -290,8 +296,8 @@ OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
 
 OpenFile OpenFile::CreateNew(const std::filesystem::path& name)
 {
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(SystemFileName(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         failWithLastError();
     return OpenFile(reinterpret_cast<intptr_t>(file));
@@ -434,22 +440,24 @@ bool OpenFile::TakeOwnerModeAndAttributes(const FileFacts& original, const std::
 void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, FileIdentity& identity)
 {
     if (StatFile(to).kind == FileKind::Missing) {
-        if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(SystemFileName(from).c_str(), SystemFileName(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             failWithLastError();
     } else {
         // With a backup name the old file is never lost half-way: it is either still at `to` or
         // under the backup name, from where it goes back.
         std::filesystem::path backup = from;
         backup += ReplacedSuffix;
-        if (!ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+        if (!ReplaceFileW(SystemFileName(to).c_str(), SystemFileName(from).c_str(), SystemFileName(backup).c_str(), 0,
+                          nullptr, nullptr)) {
             const DWORD error = GetLastError();
             // Half-way, the old file went to the backup name: put it back (if that fails too, it stays
             // there, beside the savegame's name, and the document still holds the edited bytes).
             if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && StatFile(to).kind == FileKind::Missing)
-                MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+                MoveFileExW(SystemFileName(backup).c_str(), SystemFileName(to).c_str(), MOVEFILE_WRITE_THROUGH);
             failWith(error);
         }
-        DeleteFileW(backup.c_str());
+        DeleteFileW(SystemFileName(backup).c_str());
     }
     // The file at `to` may carry another index now; the next save compares with that one.
     identity = StatFile(to).identity;
@@ -466,7 +474,33 @@ void FlushFolder(const std::filesystem::path&)
 
 void RemoveQuietly(const std::filesystem::path& name) noexcept
 {
-    DeleteFileW(name.c_str());
+    try {
+        DeleteFileW(SystemFileName(name).c_str());
+    } catch (...) {
+        // no memory for the name: the file stays, as with any other failure here
+    }
+}
+
+std::filesystem::path SystemFileName(const std::filesystem::path& name)
+{
+    const std::wstring& text = name.native();
+    if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)"))
+        return name;
+    // The limit holds for the full path, so a relative name is measured with the current folder.
+    // The extended form is taken as it stands (no "/" becomes "\", no "." or ".." is resolved): it
+    // is made from the full path, which this call makes at any length.
+    std::wstring full(text.size() + MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length < PlainNameRoom || length >= full.size())
+        return name;  // short enough; or no full path, and the call that takes the name says why
+    full.resize(length);
+    if (full.starts_with(LR"(\\)"))
+        return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
 }
 
 bool NameHasLostLetters(const std::filesystem::path& name)
@@ -520,7 +554,12 @@ bool NoteTemporaryFile(const std::filesystem::path& name, TemporaryRole role) no
 {
     const auto slot = static_cast<size_t>(role);
     temporaryNoted[slot] = false;
-    const std::wstring& text = name.native();
+    std::wstring text;
+    try {
+        text = SystemFileName(name).native();
+    } catch (...) {
+        return false;
+    }
     if (text.size() >= temporaryName[slot].size())
         return false;
     std::wmemcpy(temporaryName[slot].data(), text.c_str(), text.size() + 1);

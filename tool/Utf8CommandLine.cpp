@@ -8,9 +8,29 @@
 
 #include <shellapi.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
+
+// The console's output code page before the tool changed it; 0 while it is unchanged. Console
+// events come on a thread of their own.
+std::atomic<UINT> codePageToRestore{0};
+
+void restoreConsoleCodePage()
+{
+    if (const UINT codePage = codePageToRestore.exchange(0); codePage != 0)
+        SetConsoleOutputCP(codePage);
+}
+
+// Ctrl+C, Ctrl+Break and closing the console end the program without exit(): the code page goes
+// back first, and the event goes on to the next handler (the C library's signals).
+BOOL WINAPI restoreOnConsoleEvent(DWORD)
+{
+    restoreConsoleCodePage();
+    return FALSE;
+}
 
 std::string utf8Of(const wchar_t* text)
 {
@@ -46,8 +66,14 @@ std::vector<std::string> Utf8Arguments(int, char**)
 void UseUtf8Console()
 {
     DWORD mode = 0;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) || GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
-        SetConsoleOutputCP(CP_UTF8);
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        return;
+    const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    codePageToRestore = before;
+    std::atexit(restoreConsoleCodePage);
+    SetConsoleCtrlHandler(restoreOnConsoleEvent, TRUE);
 }
 
 #else

@@ -15,5 +15,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // std::string constructor would read it in the ANSI code page on Windows.
 std::filesystem::path PathOfArgument(const std::string& utf8);
 
-// On a Windows console, shows the UTF-8 output as such; pipes and files get the bytes unchanged.
+// On a Windows console, shows the UTF-8 output as such; pipes and files get the bytes unchanged. The
+// console gets its own code page back when the program ends, by exit or by Ctrl+C, Ctrl+Break or
+// the console's closing: it is the user's console, shared with the shell. Call it after the signal
+// handlers are set, so that its handler of those keys runs before theirs, which end the program.
 void UseUtf8Console();

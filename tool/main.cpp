@@ -208,9 +208,9 @@ int print(const std::string& text, bool json, bool afterAnEdit)
 int main(int argc, char** argv)
 {
     const bool stdoutOpen = PrepareStandardStreams();
-    UseUtf8Console();
     // Ended during a save, the tool leaves no temporary copy of the savegame beside it.
     RemoveTemporaryOnSignals();
+    UseUtf8Console();
     std::vector<std::string> words;
     try {
         words = Utf8Arguments(argc, argv);

@@ -7,6 +7,7 @@
 #include "MainLayout.h"
 #include "Version.h"
 #include "WideText.h"
+#include "Win32Dpi.h"
 
 #include <commctrl.h>
 
@@ -29,6 +30,8 @@ constexpr POINT PageOrigin{NotebookPageLeft, NotebookPageTop};
 constexpr int RowHeight = 13;
 constexpr int ComboListRows = 8;
 constexpr int UpDownWidth = 16;
+constexpr int SpinTextMargin = 1;  // between a spin edit's frame and its text, either side
+constexpr int EditFrame = 2;       // an edit's sunken frame, which a spin edit's up-down covers
 constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr WORD FirstControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keyboard sends
 constexpr int ScrollLine = 16;
@@ -97,7 +100,7 @@ Win32MainWindow::Win32MainWindow(bool quitOnClose)
         throw std::runtime_error("The main window could not be created");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
-    dpi_ = static_cast<int>(GetDpiForWindow(window_));
+    dpi_ = Win32Dpi::OfWindow(window_);
     boxes_.SetOwner(window_);
     openDialog_.SetOwner(window_);
     updateFont();
@@ -135,7 +138,7 @@ HWND Win32MainWindow::make(const wchar_t* windowClass, const wchar_t* text, DWOR
         frame.right = frame.left + size.cx;
         frame.bottom = frame.top + size.cy;
     } else if (kind == Kind::Spin) {
-        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth));
+        frame = Win32SpinEdit::EditPart(frame, scale(UpDownWidth), scale(EditFrame));
     }
     HWND w = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, frame.left, frame.top,
                              frame.right - frame.left, frame.bottom - frame.top, parent,
@@ -225,8 +228,9 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         return b;
     }
     case Layout::Label:
-        // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included.
-        return make(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOPREFIX, 0, parent, at, Kind::Label);
+        // SS_NOPREFIX: a label shows its text as it is; a file name with "&" in it included. One
+        // line: a text a pixel too wide for it is clipped, never wrapped out of sight.
+        return make(WC_STATICW, caption.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, at, Kind::Label);
     case Layout::SpinEdit: {
         HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
                          Kind::Spin);
@@ -422,9 +426,20 @@ void Win32MainWindow::settle(const Placed& p)
         SetWindowRgn(p.window, shape, TRUE);
         break;
     }
+    case Kind::Spin: {
+        // The edit's own margins take three or four of the few pixels a figure has: one is enough.
+        const WORD margin = static_cast<WORD>(scale(SpinTextMargin));
+        SendMessageW(p.window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+        // The edit's right frame lies under its up-down: the edit shows all but that strip, so the
+        // up-down shows whole whichever of the two draws last.
+        RECT edit{};
+        GetWindowRect(p.window, &edit);
+        SetWindowRgn(p.window, CreateRectRgn(0, 0, edit.right - edit.left - scale(EditFrame), edit.bottom - edit.top),
+                     TRUE);
+        break;
+    }
     case Kind::Plain:
     case Kind::Label:
-    case Kind::Spin:
         break;
     }
 }
@@ -435,7 +450,7 @@ void Win32MainWindow::applyLayout()
         const RECT frame = scaledFrame(p.at, p.kind);
         if (p.kind == Kind::Spin)
             p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                          scale(UpDownWidth));
+                          scale(UpDownWidth), scale(EditFrame));
         else if (p.kind == Kind::Label)
             SetWindowPos(p.window, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         else
@@ -454,8 +469,8 @@ void Win32MainWindow::updateScrollBars()
     RECT client{};
     GetClientRect(window_, &client);
     const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
-    const int barWidth = GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi_));
-    const int barHeight = GetSystemMetricsForDpi(SM_CYHSCROLL, static_cast<UINT>(dpi_));
+    const int barWidth = Win32Dpi::SystemMetric(SM_CXVSCROLL, dpi_);
+    const int barHeight = Win32Dpi::SystemMetric(SM_CYHSCROLL, dpi_);
     int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
     int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
     const SIZE extent{scale(ClientExtent.cx), scale(ClientExtent.cy)};
@@ -568,15 +583,18 @@ void Win32MainWindow::Show(int showCommand)
         shownBefore_ = true;
         RECT frame{};
         GetWindowRect(window_, &frame);
-        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
         MONITORINFO monitor{};
         monitor.cbSize = sizeof(monitor);
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
         const RECT& work = monitor.rcWork;
-        // Centred; a window larger than the work area keeps its title bar on it.
+        // Centred on the work area, and kept within it: on a screen too small for the window at its
+        // dpi (1366 x 768 at 125 %, with the taskbar) its title bar and every edge stay where the
+        // user reaches them, and the scroll bars reach every control.
+        const int w = static_cast<int>(std::min(frame.right - frame.left, work.right - work.left));
+        const int h = static_cast<int>(std::min(frame.bottom - frame.top, work.bottom - work.top));
         const int x = std::max(work.left, work.left + (work.right - work.left - w) / 2);
         const int y = std::max(work.top, work.top + (work.bottom - work.top - h) / 2);
-        SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);

@@ -49,7 +49,7 @@ public:
     [[nodiscard]] MainControls Controls();
     [[nodiscard]] ErrorBoxControl& Errors() { return boxes_; }
 
-    // Shows the window; the first time, centred on the work area of its monitor and kept on it.
+    // Shows the window; the first time, centred on the work area of its monitor and kept within it.
     void Show(int showCommand);
     // Runs the message loop with the dialog keyboard until the loop is told to quit.
     [[nodiscard]] int RunMessageLoop();

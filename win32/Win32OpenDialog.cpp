@@ -25,13 +25,21 @@ void Win32OpenDialog::SetFilter(const std::string& filter)
 
 std::wstring Win32OpenDialog::FilterList(const std::string& filter)
 {
-    const std::wstring description = WideText::Widen(filter);
-    // The pattern is what stands between the last parentheses; without them, every file.
+    std::wstring description = WideText::Widen(filter);
+    // The pattern is what stands between the last parentheses; without them, every file. The
+    // dialog shows the description alone, so the pattern leaves it: "Save Game (*)" reads
+    // "Save Game", as the design names the filter.
     std::wstring pattern = L"*";
     const size_t open = description.rfind(L'(');
     const size_t close = description.rfind(L')');
-    if (open != std::wstring::npos && close != std::wstring::npos && close > open + 1)
+    if (open != std::wstring::npos && close != std::wstring::npos && close > open + 1) {
         pattern = description.substr(open + 1, close - open - 1);
+        description.erase(open);
+        while (!description.empty() && description.back() == L' ')
+            description.pop_back();
+        if (description.empty())
+            description = pattern;
+    }
     std::wstring list = description;
     list += L'\0';
     list += pattern;

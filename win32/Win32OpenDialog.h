@@ -18,7 +18,8 @@ public:
     [[nodiscard]] bool Execute() override;
     [[nodiscard]] std::string FileName() const override;
 
-    // "Description (pattern)" as the dialog's double-NUL-terminated filter list.
+    // "Description (pattern)" as the dialog's double-NUL-terminated filter list: the description
+    // shown without the pattern, which the dialog applies.
     [[nodiscard]] static std::wstring FilterList(const std::string& filter);
 
 private:

@@ -63,21 +63,21 @@ Win32SpinEdit::~Win32SpinEdit()
         RemoveWindowSubclass(edit_, editProc, SubclassId);
 }
 
-void Win32SpinEdit::Place(int x, int y, int width, int height, int upDownWidth)
+void Win32SpinEdit::Place(int x, int y, int width, int height, int upDownWidth, int frame)
 {
     const RECT whole{x, y, x + width, y + height};
-    const RECT edit = EditPart(whole, upDownWidth), upDown = UpDownPart(whole, upDownWidth);
+    const RECT edit = EditPart(whole, upDownWidth, frame), upDown = UpDownPart(whole, upDownWidth);
     SetWindowPos(edit_, nullptr, edit.left, edit.top, edit.right - edit.left, edit.bottom - edit.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(upDown_, nullptr, upDown.left, upDown.top, upDown.right - upDown.left, upDown.bottom - upDown.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Side by side, not as the up-down's buddy: a buddy would be shrunk under the up-down's overlap of
-// its border, and the whole would end short of its width.
-RECT Win32SpinEdit::EditPart(const RECT& whole, int upDownWidth)
+// Not as the up-down's buddy, which would be shrunk and end the whole short of its width: the edit
+// reaches under the up-down by its frame, as a buddy's does, so that its text has those pixels.
+RECT Win32SpinEdit::EditPart(const RECT& whole, int upDownWidth, int frame)
 {
-    return RECT{whole.left, whole.top, whole.right - upDownWidth, whole.bottom};
+    return RECT{whole.left, whole.top, whole.right - upDownWidth + frame, whole.bottom};
 }
 
 RECT Win32SpinEdit::UpDownPart(const RECT& whole, int upDownWidth)

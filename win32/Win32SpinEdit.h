@@ -39,11 +39,12 @@ public:
     // The up-down's UDN_DELTAPOS: steps by one in the direction clicked. The up-down must not move
     // its own position, so the caller returns TRUE.
     void UpDownClicked(int delta);
-    // Places the spin edit in its parent: the edit, with the up-down at its right end.
-    void Place(int x, int y, int width, int height, int upDownWidth);
+    // Places the spin edit in its parent: the edit, with the up-down at its right end over the
+    // edit's frame (`frame` pixels wide).
+    void Place(int x, int y, int width, int height, int upDownWidth, int frame);
     // The parts of a spin edit standing at whole, in its parent: where the edit and the up-down
-    // are made, and where Place moves them.
-    [[nodiscard]] static RECT EditPart(const RECT& whole, int upDownWidth);
+    // are made, and where Place moves them. The up-down stands above the edit.
+    [[nodiscard]] static RECT EditPart(const RECT& whole, int upDownWidth, int frame);
     [[nodiscard]] static RECT UpDownPart(const RECT& whole, int upDownWidth);
 
     // How many typed characters were refused (each with a beep).

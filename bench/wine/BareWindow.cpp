@@ -5,6 +5,7 @@
 #include "MainLayout.h"
 #include "SaveImage.h"
 #include "Version.h"
+#include "Win32Dpi.h"
 
 #include <commdlg.h>
 
@@ -66,7 +67,7 @@ BareWindow::BareWindow()
                               CW_USEDEFAULT, OuterSize.cx, OuterSize.cy, nullptr, nullptr, instance, nullptr);
     if (!window_)
         throw std::runtime_error("The bare window could not be created");
-    const int dpi = static_cast<int>(GetDpiForWindow(window_));
+    const int dpi = Win32Dpi::OfWindow(window_);  // as the editor takes it
     font_ = CreateControlFont(dpi);
     label_ = CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                              scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi),

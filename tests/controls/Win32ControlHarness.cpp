@@ -70,7 +70,7 @@ public:
                                       GetModuleHandleW(nullptr), nullptr);
         spins_.push_back(std::make_unique<Win32SpinEdit>(edit, upDown));
         Win32SpinEdit& spin = *spins_.back();
-        spin.Place(8, y, ControlWidth, ControlHeight, UpDownWidth);
+        spin.Place(8, y, ControlWidth, ControlHeight, UpDownWidth, 0);
         spin.SetRange(minValue, maxValue);
         textOf_[edit] = &spin;
         upDowns_[upDown] = &spin;

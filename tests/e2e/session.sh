@@ -27,8 +27,12 @@ xvfb_pid=""
 wm_pid=""
 editor_pid=""
 
+# What a platform started beyond these, stopped first (session-wine.sh sets it).
+stop_platform() { :; }
+
 stop() {
   local pid
+  stop_platform
   for pid in "$editor_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
@@ -62,12 +66,20 @@ wait_for() {
 start_x() {
   # -displayfd: the server takes a display number nobody uses and tells us which one.
   # A slow, fixed key repeat, so that a key held for a second repeats a known few times.
-  # E2E_SCREEN picks another screen size (width x height).
+  # E2E_SCREEN picks another screen size (width x height); E2E_TASKBAR keeps that many pixels at
+  # the bottom of the screen free of windows, as a taskbar does.
   Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -ardelay 400 -arinterval 200 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
   wait_for 100 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
   export DISPLAY=":$(head -n1 "$scratch/display")"
-  HOME="$scratch/home" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  local config=()
+  if [ -n "${E2E_TASKBAR:-}" ]; then
+    # The system's configuration with its bottom margin, which openbox takes out of the work area.
+    sed "/<margins>/,/<\/margins>/ s|<bottom>[0-9]*</bottom>|<bottom>$E2E_TASKBAR</bottom>|" \
+      /etc/xdg/openbox/rc.xml >"$scratch/openbox.xml"
+    config=(--config-file "$scratch/openbox.xml")
+  fi
+  HOME="$scratch/home" openbox --sm-disable "${config[@]}" >"$scratch/openbox.log" 2>&1 &
   wm_pid=$!
   wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || fail "openbox did not start: $(cat "$scratch/openbox.log")"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A window larger than the screen (twice the size at QT_SCALE_FACTOR=2, on the screen E2E_SCREEN
-# names): it comes up with its frame's top left corner on the screen's free area, centred along any
-# side where it fits; kept smaller than its controls, it scrolls them.
+# names; the Windows window at the dpi E2E_DPI names): it comes up with its frame's top left corner
+# on the screen's free area, centred along any side where it fits; kept smaller than its controls,
+# it scrolls them. The Qt window keeps its size; the Windows window keeps within the free area, as
+# a laptop's taskbar would hide its bottom otherwise.
 source "$(dirname "$0")/session.sh"
 for tool in import compare; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool (imagemagick) is not installed"; exit 77; }
@@ -17,8 +19,8 @@ read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.*= /
 # of the free area. $1 place, $2 size, $3 start of the free area, $4 its length.
 placed_along() {
   if (($2 <= $4)); then
-    local d=$((2 * ($1 - $3) + $2 - $4))
-    ((d >= -2 && d <= 2))
+    local d=$((2 * ($1 - $3) + $2 - $4)) slack=$((2 + 2 * FRAME_SLACK))
+    ((d >= -slack && d <= slack))
   else
     (($1 == $3))
   fi
@@ -34,8 +36,17 @@ if ! wait_for 30 well_placed; then
   read -r ox oy ow oh < <(outer_geometry)
   fail "outer ${ow}x${oh} at ${ox},${oy} on the free area ${area_w}x${area_h} at ${area_x},${area_y}"
 fi
+# The window's outer size at its scale (729 x 586 at 96 dpi) needs more than the free area.
+scale=200
+[ "$PLATFORM" = windows ] && scale=$((100 * ${E2E_DPI:-96} / 96))
+((729 * scale / 100 > area_w || 586 * scale / 100 > area_h)) || fail "the window fits the screen at ${scale} %: no test of a larger one"
 read -r ox oy ow oh < <(outer_geometry)
-((ow > area_w || oh > area_h)) || fail "the window (${ow}x${oh}) fits the screen: no test of a larger one"
+if [ "$PLATFORM" = windows ]; then
+  ((ox >= area_x && oy >= area_y && ox + ow <= area_x + area_w && oy + oh <= area_y + area_h)) \
+    || fail "outer ${ow}x${oh} at ${ox},${oy} reaches out of the free area ${area_w}x${area_h} at ${area_x},${area_y}"
+else
+  ((ow > area_w || oh > area_h)) || fail "the window (${ow}x${oh}) fits the screen: no test of a larger one"
+fi
 
 # Kept within the free area, the window is smaller than its controls: the wheel over the empty part
 # of the page scrolls them.

@@ -2,14 +2,18 @@
 // The Win32 window in process: its layout, its keyboard, and the control operations and events the
 // handlers rely on, driven by the messages that input would send.
 #include "ErrorBoxControl.h"
+#include "WideText.h"
+#include "Win32Dpi.h"
 #include "Win32MainWindow.h"
 #include "Win32OpenDialog.h"
-#include "WideText.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +108,50 @@ public:
 private:
     UINT_PTR timer_;
 };
+
+// The rightmost column, counted from the left edge, that holds ink of the text colour (black) in what
+// paint() draws into a white bitmap of the given size; 0 when there is none.
+template <typename Paint>
+int inkRight(int width, int height, Paint paint)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    paint(dc);
+    GdiFlush();
+    int right = 0;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) < 0x808080)
+                right = std::max(right, x + 1);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return right;
+}
+
+// How far a control's text reaches as the control paints it, and as the text reaches unclipped in
+// the control's font: equal when nothing of it is cut.
+std::pair<int, int> paintedAndWholeText(HWND control, const std::wstring& text)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    const int painted = inkRight(client.right, client.bottom, [&](HDC dc) {
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    const int whole = inkRight(client.right + 400, client.bottom, [&](HDC dc) {
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    });
+    return {painted, whole};
+}
 
 class Win32Window : public ::testing::Test {
 protected:
@@ -252,6 +300,76 @@ TEST_F(Win32Window, ScalesTheLayoutWithTheMonitorsDpi)
     EXPECT_GE(label.bottom - label.top, 2 * 11);
 }
 
+// Without the dpi calls of Windows 10 the window takes its monitor's dpi (Windows 8.1), else the
+// system's one dpi (Windows 7 and 8), and scales by it as by its own.
+TEST(Win32DpiFallbacks, TheWindowScalesByTheDpiTheSystemCanTell)
+{
+    Win32Dpi::LaterCalls windows81;
+    windows81.getDpiForMonitor = [](HMONITOR, int type, UINT* x, UINT* y) -> HRESULT {
+        *x = *y = type == 0 ? 144 : 0;  // 150 % on the effective dpi alone
+        return S_OK;
+    };
+    const Win32Dpi::LaterCalls windows7;
+    struct Case {
+        const char* system;
+        const Win32Dpi::LaterCalls* calls;
+        int dpi;
+    };
+    const Case cases[] = {{"Windows 8.1", &windows81, 144}, {"Windows 7", &windows7, Win32Dpi::OfSystem()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        Win32Dpi::UseCalls(*c.calls);
+        {
+            Win32MainWindow window(false);
+            EXPECT_EQ(window.Dpi(), c.dpi);
+            RECT button{};
+            GetWindowRect(window.btnLoad, &button);
+            EXPECT_EQ(button.right - button.left, MulDiv(97, c.dpi, 96));
+            EXPECT_EQ(button.bottom - button.top, MulDiv(25, c.dpi, 96));
+        }
+        // The scroll bars' width at that dpi, from the system's at its own, is Windows 10's figure.
+        for (const int index : {SM_CXVSCROLL, SM_CYHSCROLL})
+            if (Win32Dpi::SystemCalls().getSystemMetricsForDpi) {
+                EXPECT_EQ(Win32Dpi::SystemMetric(index, c.dpi),
+                          Win32Dpi::SystemCalls().getSystemMetricsForDpi(index, static_cast<UINT>(c.dpi)));
+            }
+    }
+    Win32Dpi::UseCalls(Win32Dpi::SystemCalls());
+}
+
+// A screen too small for the window at its dpi: the window comes up within the work area, its
+// title bar at the top, and the scroll bars reach every control.
+TEST(Win32SmallScreen, TheWindowIsKeptWithinTheWorkAreaAndScrolls)
+{
+    Win32Dpi::LaterCalls large;
+    large.getDpiForWindow = [](HWND) -> UINT { return 192; };
+    Win32Dpi::UseCalls(large);
+    {
+        Win32MainWindow window(false);
+        window.Show(SW_SHOWNORMAL);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& work = monitor.rcWork;
+        ASSERT_LT(work.bottom - work.top, 2 * 586) << "the screen holds the window: no test of a small one";
+        RECT frame{};
+        GetWindowRect(window.Window(), &frame);
+        EXPECT_EQ(frame.top, work.top);
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_LE(frame.bottom, work.bottom);
+        EXPECT_TRUE(GetWindowLongW(window.Window(), GWL_STYLE) & WS_VSCROLL);
+        // Scrolled to the end, the notebook's bottom edge shows at the client's.
+        SendMessageW(window.Window(), WM_VSCROLL, SB_BOTTOM, 0);
+        RECT notebook{}, client{};
+        GetWindowRect(window.TabbedNotebook1, &notebook);
+        MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&notebook), 2);
+        GetClientRect(window.Window(), &client);
+        EXPECT_EQ(notebook.bottom + 2 * 6, client.bottom);
+    }
+    Win32Dpi::UseCalls(Win32Dpi::SystemCalls());
+}
+
 // The tab order of the design: buttons, the tabs, the page showing, then the turn and date.
 TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
 {
@@ -394,6 +512,83 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
     EXPECT_TRUE(ran.empty());
 }
 
+// How many characters of its text, from the first, a spin edit shows in full.
+size_t shownCharacters(const Win32SpinEdit& spin)
+{
+    const std::wstring text = WideText::Widen(spin.Text());
+    RECT room{};
+    SendMessageW(spin.Edit(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    HDC dc = GetDC(spin.Edit());
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(spin.Edit(), WM_GETFONT, 0, 0)));
+    size_t shown = 0;
+    while (shown < text.size()) {
+        const std::wstring start = text.substr(0, shown + 1);
+        if (Win32Label::TextSize(spin.Edit(), reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), start).cx >
+            room.right - room.left)
+            break;
+        ++shown;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(spin.Edit(), dc);
+    return shown;
+}
+
+// At each dpi, with the longest values the fields hold: every label shows its text whole and ends
+// before the control it names, the file name too; the figure edits wide enough for
+// -2147483648 show it whole, the narrow ones its first seven characters, as the Qt window does.
+TEST_F(Win32Window, TextsFitTheirControlsAt96120And144Dpi)
+{
+    window->ChoosePage(2);
+    const Win32MainWindow& w = *window;
+    const std::pair<const Win32Label*, HWND> named[] = {
+        {w.lblTurn.get(), w.seTurn->Edit()},           {w.lblDate.get(), w.edtDate->Window()},
+        {w.Label4.get(), w.cbPlayer3->Window()},       {w.lblCulture.get(), w.seCulture->Edit()},
+        {w.lblFoodUse.get(), w.seFoodUse->Edit()},     {w.lblFoodStore.get(), w.seFoodStore->Edit()},
+        {w.lblFoodTotal.get(), w.seFoodTotal->Edit()}, {w.lblProductWaste.get(), w.seProductWaste->Edit()},
+        {w.lblProductEff.get(), w.seProductEff->Edit()}, {w.lblProductTotal.get(), w.seProductTotal->Edit()},
+        {w.lblCorrupt.get(), w.seCorrupt->Edit()},     {w.lblCommHappy.get(), w.seCommHappy->Edit()},
+        {w.Label1.get(), w.seCommResearch->Edit()},    {w.Label3.get(), w.seCommIncome->Edit()},
+        {w.lblCommTotal.get(), w.seCommTotal->Edit()},
+    };
+    Win32SpinEdit* figures[] = {w.seCulture.get(), w.seFoodUse.get(), w.seFoodStore.get(), w.seFoodTotal.get(),
+                                      w.seProductWaste.get(), w.seProductEff.get(), w.seProductTotal.get(),
+                                      w.seCorrupt.get(), w.seCommHappy.get(), w.seCommResearch.get(),
+                                      w.seCommIncome.get(), w.seCommTotal.get()};
+    const char* fileNames[] = {
+        "Z:\\home\\player\\.wine\\drive_c\\Games\\Saved Games of a Long Campaign\\AV1_untick1.sav",
+        "C:\\Users\\Player\\Saves\\AV1_untick1.sav", "D:\\Games\\Saves\\WWWWWWWW.SAV"};
+    const auto left = [](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        return r.left;
+    };
+    for (const int dpi : {96, 120, 144}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{0, 0, MulDiv(729, dpi, 96), MulDiv(586, dpi, 96)};
+        SendMessageW(window->Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        for (const auto& [label, control] : named) {
+            const std::wstring caption = WideText::Widen(label->Caption());
+            const auto [painted, whole] = paintedAndWholeText(label->Window(), caption);
+            EXPECT_EQ(painted, whole) << label->Caption();
+            RECT at{};
+            GetWindowRect(label->Window(), &at);
+            EXPECT_LT(at.right, left(control)) << label->Caption() << " runs under its control";
+        }
+        for (const char* name : fileNames) {
+            window->lblFileName->SetCaption(name);
+            const auto [painted, whole] = paintedAndWholeText(window->lblFileName->Window(), WideText::Widen(name));
+            EXPECT_EQ(painted, whole) << name;
+        }
+        for (Win32SpinEdit* figure : figures) {
+            figure->SetText("-2147483648");
+            RECT whole{};
+            GetWindowRect(figure->UpDown(), &whole);
+            const bool wide = whole.right - left(figure->Edit()) >= MulDiv(89, dpi, 96);
+            EXPECT_GE(shownCharacters(*figure), wide ? 11u : 7u) << GetDlgCtrlID(figure->Edit());
+        }
+    }
+}
+
 TEST_F(Win32Window, LabelsShowTheirTextAsItIsAndFitIt)
 {
     RECT before{};
@@ -506,11 +701,46 @@ TEST_F(Win32Window, DateFieldIsSilver)
     ReleaseDC(window->edtDate->Window(), dc);
 }
 
-TEST(Win32OpenDialogFilter, PatternFromTheDescription)
+// The dialog shows the description alone ("Save Game", as the design names it) and applies the
+// pattern between its last parentheses, every file without them.
+TEST(Win32OpenDialogFilter, TheDescriptionShownThePatternApplied)
 {
-    EXPECT_EQ(Win32OpenDialog::FilterList("Save Game (*)"), std::wstring(L"Save Game (*)\0*\0", 16));
-    EXPECT_EQ(Win32OpenDialog::FilterList("Saves (*.SAV)"), std::wstring(L"Saves (*.SAV)\0*.SAV\0", 20));
-    EXPECT_EQ(Win32OpenDialog::FilterList("Anything"), std::wstring(L"Anything\0*\0", 11));
+    const auto list = [](const wchar_t* shown, const wchar_t* pattern) {
+        return std::wstring(shown) + L'\0' + pattern + L'\0';
+    };
+    EXPECT_EQ(Win32OpenDialog::FilterList("Save Game (*)"), list(L"Save Game", L"*"));
+    EXPECT_EQ(Win32OpenDialog::FilterList("Saves (*.SAV;*.sav)"), list(L"Saves", L"*.SAV;*.sav"));
+    EXPECT_EQ(Win32OpenDialog::FilterList("Anything"), list(L"Anything", L"*"));
+    EXPECT_EQ(Win32OpenDialog::FilterList("(*.SAV)"), list(L"*.SAV", L"*.SAV"));
+}
+
+// The file-type box of the open dialog, as it shows, read from a timer inside the dialog's loop;
+// the dialog is then cancelled.
+std::wstring shownFileType;
+
+BOOL CALLBACK readFileType(HWND w, LPARAM)
+{
+    if (className(w) != L"#32770" || !IsWindowVisible(w))
+        return TRUE;
+    constexpr int FileTypeBox = 0x470;  // cmb1 of the common dialog
+    wchar_t text[128] = {};
+    GetDlgItemTextW(w, FileTypeBox, text, 128);
+    shownFileType = text;
+    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+}
+
+TEST(Win32OpenDialogFilter, TheDialogShowsSaveGame)
+{
+    Win32OpenDialog dialog;
+    dialog.SetFilter("Save Game (*)");
+    shownFileType.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), readFileType, 0);
+    });
+    EXPECT_FALSE(dialog.Execute());
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(shownFileType, L"Save Game");
 }
 
 } // namespace
