@@ -9,7 +9,7 @@
 
 #include "FileHash.h"
 #include "Main.h"
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 
@@ -54,7 +54,7 @@ struct Fixtures {
     // The worst contents, loaded once each: every second byte pair a tag's, and uppercase text.
     std::unique_ptr<SaveDocument> tagPairs = std::make_unique<SaveDocument>();
     std::unique_ptr<SaveDocument> uppercase = std::make_unique<SaveDocument>();
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtMainWindow> window;
 };
 
 Fixtures* world = nullptr;
@@ -222,7 +222,7 @@ void recheckBytes(benchmark::State& state)
 // values to show.
 void windowLoadRefresh(benchmark::State& state, const std::string* files, bool painted)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     int which = 0;
     for (auto _ : state) {
@@ -242,7 +242,7 @@ void windowLoadRefresh(benchmark::State& state, const std::string* files, bool p
 // One city shown in the panel, alternating between two cities of the first player.
 void oneCityShown(benchmark::State& state)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     ReadImage(d.Image, world->spread[0]);
     window.handlers().ShowLoadedDocument(world->spread[0]);
@@ -331,7 +331,7 @@ void passOver(benchmark::State& state, SaveDocument* document, Pass pass)
 // The whole load of a file packed with player records, from the read to the window refreshed.
 void windowLoadPackedPlayers(benchmark::State& state)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     for (auto _ : state) {
         ReadImage(d.Image, world->packedPlayers);
@@ -510,7 +510,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the fixture savegame is not as planned\n");
         return 2;
     }
-    fixtures.window = std::make_unique<MainWindow>(*fixtures.shown);
+    fixtures.window = std::make_unique<QtMainWindow>(*fixtures.shown);
     fixtures.window->show();
     QApplication::processEvents();
 

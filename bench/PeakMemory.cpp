@@ -3,7 +3,7 @@
 
 #include "LargeSave.h"
 #include "Main.h"
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "SaveDocument.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ bool writeFixturesInChild(const QString& first, const QString& second, const QSt
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void showEveryPage(MainWindow& window)
+void showEveryPage(QtMainWindow& window)
 {
     auto* notebook = window.Control<QTabWidget>("TabbedNotebook1");
     for (int page = 0; page < notebook->count(); ++page) {
@@ -74,7 +74,7 @@ int RunPeakMemory(int argc, char* argv[], bool packedPlayers)
 
     QApplication app(argc, argv);
     // The program's own document: static storage, untouched until a load, as in the editor.
-    MainWindow window(theDocument());
+    QtMainWindow window(theDocument());
     window.show();
     showEveryPage(window);
     const long idle = statusKiB("VmHWM");

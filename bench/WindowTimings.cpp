@@ -13,12 +13,12 @@
 //                              players (other.sav)
 // "bare" is a Qt window with the same open dialog, a read() into a static buffer, memchr over it and
 // one label: what any program that shows a file's size must do.
-#include "ControlFont.h"
 #include "FirstPaintTrace.h"
-#include "LayoutScaling.h"
 #include "LargeSave.h"
+#include "LayoutScaling.h"
 #include "MainLayout.h"
-#include "MainWindow.h"
+#include "QtControlFont.h"
+#include "QtMainWindow.h"
 #include "SaveDocument.h"
 #include "StageTrace.h"
 #include "Version.h"
@@ -221,7 +221,7 @@ int startup(char** command)
 void shapeLikeTheEditor(QMainWindow& window)
 {
     window.setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
-    window.setFont(ControlFont());
+    window.setFont(QtControlFont());
     window.resize(MainClientWidth, MainClientHeight);
 }
 
@@ -416,7 +416,7 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
     QPushButton* load = nullptr;
     QLabel* changed = nullptr;  // the label that shows the file's name
     if (editor) {
-        auto* main = new MainWindow(theDocument());
+        auto* main = new QtMainWindow(theDocument());
         load = main->Control<QPushButton>("btnLoad");
         changed = main->Control<QLabel>("lblFileName");
         window.reset(main);

@@ -2,11 +2,11 @@
 // The window of the layout, made in its tab walk and scaled by the monitor's dpi, and the messages
 // that become the twelve events.
 #include "Win32MainWindow.h"
-#include "ControlFont.h"
 #include "LayoutMembers.h"
 #include "MainLayout.h"
 #include "Version.h"
 #include "WideText.h"
+#include "Win32ControlFont.h"
 #include "Win32Dpi.h"
 
 #include <commctrl.h>
@@ -384,7 +384,7 @@ MainControls Win32MainWindow::Controls()
 void Win32MainWindow::updateFont()
 {
     HFONT old = font_;
-    font_ = CreateControlFont(dpi_);
+    font_ = CreateWin32ControlFont(dpi_);
     for (const Placed& p : placed_)
         SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (old)

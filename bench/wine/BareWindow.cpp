@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "BareWindow.h"
-#include "ControlFont.h"
 #include "LargeSave.h"
 #include "MainLayout.h"
 #include "SaveImage.h"
 #include "Version.h"
+#include "Win32ControlFont.h"
 #include "Win32Dpi.h"
 
 #include <commdlg.h>
@@ -68,7 +68,7 @@ BareWindow::BareWindow()
     if (!window_)
         throw std::runtime_error("The bare window could not be created");
     const int dpi = Win32Dpi::OfWindow(window_);  // as the editor takes it
-    font_ = CreateControlFont(dpi);
+    font_ = CreateWin32ControlFont(dpi);
     label_ = CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                              scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi),
                              scaled(LabelAt.right - LabelAt.left, dpi), scaled(LabelAt.bottom - LabelAt.top, dpi),

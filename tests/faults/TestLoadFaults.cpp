@@ -2,12 +2,12 @@
 // Loads that meet a broken disk or a broken remembered-folder file, and savegames in folders whose
 // names are not plain ASCII: what the user sees, and that no document or byte is lost.
 #include "EditorUnderTest.h"
-#include "ErrorBoxAdapter.h"
 #include "FaultGames.h"
+#include "QtErrorBox.h"
 
-#include "ListBox.h"
 #include "MessageBoxes.h"
-#include "MainWindow.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -108,7 +108,7 @@ void TestLoadFaults::outOfMemoryShowsTheErrorBox()
 #endif
     if (qEnvironmentVariableIsSet(OutOfMemoryReport)) {
         EditorUnderTest w;
-        ErrorBoxAdapter errors(&w.window());
+        QtErrorBox errors(&w.window());
         const rlimit lim{mappedNow() + (rlim_t{64} << 20), RLIM_INFINITY};
         QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
         // Every byte of address space taken (untouched, so no memory), then a command fails for it.
@@ -214,7 +214,7 @@ void TestLoadFaults::rememberedFolderFileThatIsNoTextFile()
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
-    const QString ini = MainWindow::SaveDirFile();
+    const QString ini = QtMainWindow::SaveDirFile();
     QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
     const QByteArray name = QFile::encodeName(ini);
     if (kind == u"folder")
@@ -254,7 +254,7 @@ void TestLoadFaults::fileWhereTheRememberedFoldersFolderShouldBe()
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
-    const QString folder = QFileInfo(MainWindow::SaveDirFile()).absolutePath();
+    const QString folder = QFileInfo(QtMainWindow::SaveDirFile()).absolutePath();
     writeText(folder, "in the way\n");
 
     w.modals().chooseFile(path);
@@ -277,7 +277,7 @@ void TestLoadFaults::hugeRememberedFolderFileIsReadToItsFirstLineOnly()
     const QString path = folder + QStringLiteral("/game.SAV");
     WriteFileBytes(path, SampleGame());
     EditorUnderTest w;
-    const QString ini = MainWindow::SaveDirFile();
+    const QString ini = QtMainWindow::SaveDirFile();
     // The folder, then no line break for 6 GiB (sparse, so it costs no disk).
     writeText(ini, (folder + u'/').toUtf8());
     QFile file(ini);
@@ -329,7 +329,7 @@ void TestLoadFaults::rememberedFolderFileUnreadable()
     QVERIFY(w.loadFile(path));
 
     // Permission bits do not stop root; a folder in the file's place cannot be read by anyone.
-    const QString ini = MainWindow::SaveDirFile();
+    const QString ini = QtMainWindow::SaveDirFile();
     QVERIFY(QFile::remove(ini));
     QVERIFY(QDir().mkdir(ini));
     w.modals().expectBox();
@@ -360,7 +360,7 @@ void TestLoadFaults::rememberedFolderFileOddButReadable()
     const QString path = dir.filePath(QStringLiteral("game.SAV"));
     WriteFileBytes(path, game);
     EditorUnderTest w;
-    const QString ini = MainWindow::SaveDirFile();
+    const QString ini = QtMainWindow::SaveDirFile();
     writeText(ini, content);
     QVERIFY(w.loadFile(path));
 
@@ -396,7 +396,7 @@ void TestLoadFaults::unusualFolderAndFileNames()
     QVERIFY2(w.modals().unexpected.isEmpty(), qPrintable(w.modals().unexpected.join(u'|')));
     QVERIFY(w.modals().boxes.empty());
     QCOMPARE(w.controls().lblFileName->text(), path);
-    QCOMPARE(fileText(MainWindow::SaveDirFile()), (folder + QStringLiteral("/\n")).toUtf8());
+    QCOMPARE(fileText(QtMainWindow::SaveDirFile()), (folder + QStringLiteral("/\n")).toUtf8());
 
     w.pressSave();
     QVERIFY(w.modals().boxes.empty());

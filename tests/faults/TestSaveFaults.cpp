@@ -5,7 +5,7 @@
 #include "FailingCalls.h"
 #include "FaultGames.h"
 
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 

@@ -5,7 +5,7 @@
 #include "EditorTestCase.h"
 #include "ImageBytes.h"
 
-#include "ComboBox.h"
+#include "QtComboBox.h"
 #include "SaveBuilder.h"
 
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 #include "EditorTestCase.h"
 #include "ImageBytes.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
-#include "SpinEdit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ namespace {
 constexpr int64_t FirstTag = 2400;
 constexpr int64_t SecondTag = 3000;
 
-QStringList rowsOf(const ListBox* list)
+QStringList rowsOf(const QtListBox* list)
 {
     QStringList rows;
     for (int r = 0; r < list->count(); ++r)

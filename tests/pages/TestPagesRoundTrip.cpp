@@ -3,12 +3,12 @@
 #include "EditorTestCase.h"
 #include "ImageBytes.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QCheckBox>
 #include <QPushButton>

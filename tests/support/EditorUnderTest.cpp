@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "EditorUnderTest.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -31,7 +31,7 @@ EditorUnderTest::EditorUnderTest()
     // left off on purpose: it would put every test's file into one shared folder.
     qputenv(ConfigVariable, QFile::encodeName(config_.path()));
     document_ = std::make_unique<SaveDocument>();
-    window_ = std::make_unique<MainWindow>(*document_);
+    window_ = std::make_unique<QtMainWindow>(*document_);
     controls_ = std::make_unique<WindowControls>(*window_);
     window_->show();
     if (!QTest::qWaitForWindowActive(window_.get()))
@@ -51,7 +51,7 @@ EditorUnderTest::~EditorUnderTest()
 
 QString EditorUnderTest::saveDirFile()
 {
-    return MainWindow::SaveDirFile();
+    return QtMainWindow::SaveDirFile();
 }
 
 bool EditorUnderTest::load(const SaveBuilder& save, const QString& name)
@@ -112,7 +112,7 @@ void EditorUnderTest::toggle(QCheckBox* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
-void EditorUnderTest::pick(ComboBox* box, int item)
+void EditorUnderTest::pick(QtComboBox* box, int item)
 {
     showPage(box);
     box->setFocus();
@@ -123,7 +123,7 @@ void EditorUnderTest::pick(ComboBox* box, int item)
     }
 }
 
-void EditorUnderTest::clickRow(ListBox* list, int row)
+void EditorUnderTest::clickRow(QtListBox* list, int row)
 {
     showPage(list);
     const QRect place = list->visualItemRect(list->item(row));

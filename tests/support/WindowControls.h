@@ -5,10 +5,10 @@
 
 #include <array>
 
-class ComboBox;
-class ListBox;
-class MainWindow;
-class SpinEdit;
+class QtComboBox;
+class QtListBox;
+class QtMainWindow;
+class QtSpinEdit;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -18,40 +18,40 @@ class QTabWidget;
 
 // The window's controls that the tests drive and read, by the design's names, as the window made them.
 struct WindowControls {
-    explicit WindowControls(const MainWindow& window);
+    explicit WindowControls(const QtMainWindow& window);
 
     QPushButton* btnLoad;
     QPushButton* btnSave;
     QLabel* lblFilesize;
     QLabel* lblFileName;
-    SpinEdit* seTurn;
+    QtSpinEdit* seTurn;
     QPushButton* btnResetDate;
     QLabel* lblDate;
     QLineEdit* edtDate;
     QTabWidget* TabbedNotebook1;
-    ListBox* lbCiv;
-    ComboBox* cbPlayer;
+    QtListBox* lbCiv;
+    QtComboBox* cbPlayer;
     QPushButton* btnUpdateAdv;
     QPushButton* btnSelectAll;
     QPushButton* btnClearAll;
     QGroupBox* gbModern;
     std::array<QCheckBox*, AdvanceCount + 1> cb{};  // cb[1] .. cb[82]
-    ComboBox* cbPlayer2;
-    ListBox* lbCities;
+    QtComboBox* cbPlayer2;
+    QtListBox* lbCities;
     QGroupBox* gbCityInfo;
-    ComboBox* cbPlayer3;
+    QtComboBox* cbPlayer3;
     QPushButton* btnSumTotal;
     QPushButton* btnSetCityInfo;
-    SpinEdit* seCulture;
-    SpinEdit* seFoodUse;
-    SpinEdit* seFoodStore;
-    SpinEdit* seFoodTotal;
-    SpinEdit* seProductWaste;
-    SpinEdit* seProductEff;
-    SpinEdit* seProductTotal;
-    SpinEdit* seCorrupt;
-    SpinEdit* seCommHappy;
-    SpinEdit* seCommResearch;
-    SpinEdit* seCommIncome;
-    SpinEdit* seCommTotal;
+    QtSpinEdit* seCulture;
+    QtSpinEdit* seFoodUse;
+    QtSpinEdit* seFoodStore;
+    QtSpinEdit* seFoodTotal;
+    QtSpinEdit* seProductWaste;
+    QtSpinEdit* seProductEff;
+    QtSpinEdit* seProductTotal;
+    QtSpinEdit* seCorrupt;
+    QtSpinEdit* seCommHappy;
+    QtSpinEdit* seCommResearch;
+    QtSpinEdit* seCommIncome;
+    QtSpinEdit* seCommTotal;
 };

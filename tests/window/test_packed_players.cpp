@@ -3,9 +3,9 @@
 // first MaxListedPlayers of them, keeps their order and mapping, and the load stays whole.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(ui().lbCiv->count(), MaxListedPlayers);
         for (int row = 0; row < MaxListedPlayers; ++row)
             QCOMPARE(ui().lbCiv->item(row)->text(), civs[row]);
-        for (const ComboBox* box : {ui().cbPlayer, ui().cbPlayer2, ui().cbPlayer3}) {
+        for (const QtComboBox* box : {ui().cbPlayer, ui().cbPlayer2, ui().cbPlayer3}) {
             QCOMPARE(box->count(), int(players.size()));
             for (int item = 0; item < box->count(); ++item)
                 QCOMPARE(box->itemText(item), players[item]);  // item k: the (k + 1)-th listed non-barbarian

@@ -2,11 +2,11 @@
 // The window as it comes up: captions, contents, places and sizes, and where Tab takes the focus.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +33,7 @@ class TestStartup : public EditorTestCase {
     // Every control a row of a table may name, and the four pages as "page 0" to "page 3".
     void nameControls()
     {
-        MainWindow& f = w();
+        QtMainWindow& f = w();
         byName_.clear();
         const char* const names[] = {
             "btnLoad", "btnSave", "lblFilesize", "lblFileName", "lblTurn", "seTurn", "btnResetDate", "lblDate",
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(f.btnResetDate->text(), QStringLiteral("&Reset Date"));
         QCOMPARE(f.lbCiv->count(), 0);
         QCOMPARE(f.lbCities->count(), 0);
-        for (ComboBox* box : {f.cbPlayer, f.cbPlayer2, f.cbPlayer3}) {
+        for (QtComboBox* box : {f.cbPlayer, f.cbPlayer2, f.cbPlayer3}) {
             QCOMPARE(box->count(), 0);
             QCOMPARE(box->currentText(), QString());
             QCOMPARE(box->ItemIndex(), -1);
@@ -144,7 +144,7 @@ private slots:
         for (int i = 1; i <= 82; ++i)
             QVERIFY2(!f.cb[size_t(i)]->isChecked(), qPrintable(QStringLiteral("cb%1").arg(i)));
         for (const QString& name : figureEdits()) {
-            auto* edit = qobject_cast<SpinEdit*>(named(name));
+            auto* edit = qobject_cast<QtSpinEdit*>(named(name));
             QVERIFY2(edit, qPrintable(name));
             QCOMPARE(edit->text(), QStringLiteral("0"));
             QCOMPARE(edit->MinValue(), 0);

@@ -3,11 +3,11 @@
 #include "EditorTestCase.h"
 
 #include "Calendar.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

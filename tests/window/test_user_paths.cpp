@@ -4,12 +4,12 @@
 // long paths, and where the notebook puts its pages.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,7 +183,7 @@ private slots:
         e().showPage(ui().lbCities);
         QCOMPARE(ui().lbCities->ItemIndex(), 0);
         e().type(ui().seCulture, QStringLiteral("55"));
-        ListBox* list = ui().lbCities;
+        QtListBox* list = ui().lbCities;
         if (ctrlOnTheRow) {
             const QPoint row = list->visualItemRect(list->item(0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "ComboBox.h"
+#include "QtComboBox.h"
 #include "ComboBoxRules.h"
 #include "TextControl.h"
 
 #include <QLineEdit>
 #include <QWheelEvent>
 
-ComboBox::ComboBox(QWidget* parent)
+QtComboBox::QtComboBox(QWidget* parent)
     : QComboBox(parent)
 {
     setEditable(true);
@@ -14,14 +14,14 @@ ComboBox::ComboBox(QWidget* parent)
     setCompleter(nullptr);
     setMaxVisibleItems(8);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QComboBox::activated, this, &ComboBox::userChanged);
+    connect(this, &QComboBox::activated, this, &QtComboBox::userChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
         selectTypedText();
         emit userChanged();
     });
 }
 
-void ComboBox::selectTypedText()
+void QtComboBox::selectTypedText()
 {
     QLineEdit* edit = lineEdit();
     const QString typed = edit->text();
@@ -41,7 +41,7 @@ void ComboBox::selectTypedText()
     }
 }
 
-void ComboBox::SelectItem(int i)
+void QtComboBox::SelectItem(int i)
 {
     if (i < 0 || i >= count()) {
         setCurrentIndex(-1);
@@ -52,24 +52,24 @@ void ComboBox::SelectItem(int i)
     SetTextIfChanged(lineEdit(), itemText(i));
 }
 
-std::string ComboBox::ItemText(int i) const
+std::string QtComboBox::ItemText(int i) const
 {
     if (i < 0 || i >= count())
         return {};
     return itemText(i).toStdString();
 }
 
-std::string ComboBox::Text() const
+std::string QtComboBox::Text() const
 {
     return lineEdit()->text().toStdString();
 }
 
-void ComboBox::SetText(const std::string& text)
+void QtComboBox::SetText(const std::string& text)
 {
     SetTextIfChanged(lineEdit(), QString::fromStdString(text));
 }
 
-void ComboBox::AddItem(const std::string& text)
+void QtComboBox::AddItem(const std::string& text)
 {
     // Adding the first item would otherwise select it and show its text.
     const int before = currentIndex();
@@ -81,7 +81,7 @@ void ComboBox::AddItem(const std::string& text)
     }
 }
 
-void ComboBox::SetItems(const std::vector<std::string>& items)
+void QtComboBox::SetItems(const std::vector<std::string>& items)
 {
     // As Clear() leaves it, keeping the items that read as before.
     const int wanted = static_cast<int>(items.size());
@@ -101,13 +101,13 @@ void ComboBox::SetItems(const std::vector<std::string>& items)
     SelectItem(-1);
 }
 
-void ComboBox::Clear()
+void QtComboBox::Clear()
 {
     clear();
     lineEdit()->clear();
 }
 
-void ComboBox::wheelEvent(QWheelEvent* event)
+void QtComboBox::wheelEvent(QWheelEvent* event)
 {
     // A wheel passing over a box without the focus must change nothing.
     if (!hasFocus()) {

@@ -11,10 +11,10 @@ class QLineEdit;
 // user typed, joined to the dialog's folder when it is relative: double quotes are part of the name,
 // not a list of names. Enter in the name field takes it the first time, the completion list open or
 // not, unless the user chose an entry of that list with the arrow keys.
-class OpenDialog : public QFileDialog {
+class TypedNameDialog : public QFileDialog {
     Q_OBJECT
 public:
-    OpenDialog(QWidget* parent, const QString& folder, const QString& filter);
+    TypedNameDialog(QWidget* parent, const QString& folder, const QString& filter);
 
     // Puts a name into the name field, without leaving the dialog's folder.
     void SetFileName(const QString& path);

@@ -6,9 +6,9 @@
 class QCheckBox;
 
 // A toolkit check box as the handlers use it.
-class CheckBoxAdapter : public CheckBoxControl {
+class QtCheckBox : public CheckBoxControl {
 public:
-    explicit CheckBoxAdapter(QCheckBox* box);
+    explicit QtCheckBox(QCheckBox* box);
 
     [[nodiscard]] bool Checked() const override;
     void SetChecked(bool checked) override;

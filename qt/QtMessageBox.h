@@ -6,9 +6,9 @@
 class QWidget;
 
 // The message box, over the window it belongs to.
-class MessageBoxAdapter : public MessageBoxControl {
+class QtMessageBox : public MessageBoxControl {
 public:
-    explicit MessageBoxAdapter(QWidget* parent);
+    explicit QtMessageBox(QWidget* parent);
 
     void ShowMessage(const std::string& text) override;
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ListBox.h"
+#include "QtListBox.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
-ListBox::ListBox(QWidget* parent)
+QtListBox::QtListBox(QWidget* parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -13,13 +13,13 @@ ListBox::ListBox(QWidget* parent)
     setSortingEnabled(false);
 }
 
-int ListBox::ItemIndex() const
+int QtListBox::ItemIndex() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
 }
 
-void ListBox::SelectRow(int i)
+void QtListBox::SelectRow(int i)
 {
     if (i == ItemIndex())
         return;
@@ -31,13 +31,13 @@ void ListBox::SelectRow(int i)
     setCurrentRow(i);
 }
 
-void ListBox::AddRow(const std::string& text)
+void QtListBox::AddRow(const std::string& text)
 {
     addItem(QString::fromStdString(text));
     layOutRowsBeforeThePaint();
 }
 
-void ListBox::SetRows(const std::vector<std::string>& rows)
+void QtListBox::SetRows(const std::vector<std::string>& rows)
 {
     // As Clear() leaves it: nothing selected, no current row, the first row at the top. Rows that
     // read as before are kept, and only the rows that changed are drawn again.
@@ -56,7 +56,7 @@ void ListBox::SetRows(const std::vector<std::string>& rows)
     layOutRowsBeforeThePaint();
 }
 
-void ListBox::Clear()
+void QtListBox::Clear()
 {
     clear();
     showFromTheFirstRow();
@@ -65,7 +65,7 @@ void ListBox::Clear()
 
 // The rows added next show from the first, as a cleared list box shows them; the view would keep
 // the old scroll position when as many rows come back.
-void ListBox::showFromTheFirstRow()
+void QtListBox::showFromTheFirstRow()
 {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -74,7 +74,7 @@ void ListBox::showFromTheFirstRow()
 // The view lays its rows out from a timer, which runs after the window's next paint: that paint
 // then draws the list empty, and the list is drawn again once the rows are laid out. A queued call
 // runs before the paint, which the toolkit posts at low priority, so the rows are drawn once.
-void ListBox::layOutRowsBeforeThePaint()
+void QtListBox::layOutRowsBeforeThePaint()
 {
     if (layoutQueued_)
         return;
@@ -89,7 +89,7 @@ void ListBox::layOutRowsBeforeThePaint()
         Qt::QueuedConnection);
 }
 
-QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+QItemSelectionModel::SelectionFlags QtListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
     if (!index.isValid())
@@ -102,14 +102,14 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
     return command;
 }
 
-void ListBox::mousePressEvent(QMouseEvent* event)
+void QtListBox::mousePressEvent(QMouseEvent* event)
 {
     rowAtPress_ = ItemIndex();
     pressed_ = true;
     QListWidget::mousePressEvent(event);
 }
 
-void ListBox::mouseReleaseEvent(QMouseEvent* event)
+void QtListBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
     if (!pressed_)
@@ -120,7 +120,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event)
         emit userClicked();
 }
 
-void ListBox::keyPressEvent(QKeyEvent* event)
+void QtListBox::keyPressEvent(QKeyEvent* event)
 {
     const int before = ItemIndex();
     QListWidget::keyPressEvent(event);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SpinEdit.h"
+#include "QtSpinEdit.h"
 #include "SpinEditRules.h"
 #include "TextControl.h"
 
@@ -17,7 +17,7 @@ constexpr int RepeatPressWaitMs = 30;
 
 } // namespace
 
-SpinEdit::SpinEdit(QWidget* parent)
+QtSpinEdit::QtSpinEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -36,22 +36,22 @@ SpinEdit::SpinEdit(QWidget* parent)
     releaseTimer_ = new QTimer(this);
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(RepeatPressWaitMs);
-    connect(releaseTimer_, &QTimer::timeout, this, &SpinEdit::settleRelease);
+    connect(releaseTimer_, &QTimer::timeout, this, &QtSpinEdit::settleRelease);
     setTextMargins(0, 0, ButtonWidth, 0);
     setText(QStringLiteral("0"));
 }
 
-std::string SpinEdit::Text() const
+std::string QtSpinEdit::Text() const
 {
     return text().toStdString();
 }
 
-void SpinEdit::SetText(const std::string& text)
+void QtSpinEdit::SetText(const std::string& text)
 {
     SetTextIfChanged(this, QString::fromStdString(text));
 }
 
-bool SpinEdit::acceptsCharacter(const QString& text)
+bool QtSpinEdit::acceptsCharacter(const QString& text)
 {
     // An empty text is no character: arrows, Home, End and the like.
     const QList<uint> separator = QLocale().decimalPoint().toUcs4();
@@ -62,7 +62,7 @@ bool SpinEdit::acceptsCharacter(const QString& text)
     return true;
 }
 
-int64_t SpinEdit::keyIdentity(const QKeyEvent* event)
+int64_t QtSpinEdit::keyIdentity(const QKeyEvent* event)
 {
     // The physical key where the platform names it: Shift let go before a digit turns the digit's
     // key code from "%" back into "5", and that is still the key that was pressed.
@@ -71,7 +71,7 @@ int64_t SpinEdit::keyIdentity(const QKeyEvent* event)
     return (int64_t{1} << 32) | static_cast<uint32_t>(event->key());
 }
 
-bool SpinEdit::repeatsPendingRelease(const QEvent* event) const
+bool QtSpinEdit::repeatsPendingRelease(const QEvent* event) const
 {
     if (!pendingRelease_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
@@ -83,7 +83,7 @@ bool SpinEdit::repeatsPendingRelease(const QEvent* event) const
     return keyIdentity(key) == pendingRelease_->identity && key->timestamp() == pendingRelease_->timestamp;
 }
 
-void SpinEdit::settleRelease()
+void QtSpinEdit::settleRelease()
 {
     if (!pendingRelease_)
         return;
@@ -94,7 +94,7 @@ void SpinEdit::settleRelease()
     emit keyReleased(release.key, release.modifiers);
 }
 
-void SpinEdit::watchApplication()
+void QtSpinEdit::watchApplication()
 {
     // One filter on the application serves both watches; installing it again only moves it.
     if (pendingRelease_ || watchingOtherWindows_)
@@ -103,7 +103,7 @@ void SpinEdit::watchApplication()
         qApp->removeEventFilter(this);
 }
 
-void SpinEdit::noteKeyInAnotherWindow(const QObject* receiver, const QEvent* event)
+void QtSpinEdit::noteKeyInAnotherWindow(const QObject* receiver, const QEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease)
@@ -118,7 +118,7 @@ void SpinEdit::noteKeyInAnotherWindow(const QObject* receiver, const QEvent* eve
         releaseFilter_.KeyReleasedInAnotherWindow(keyIdentity(key));
 }
 
-bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
+bool QtSpinEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watchingOtherWindows_)
         noteKeyInAnotherWindow(watched, event);
@@ -150,7 +150,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
     return QLineEdit::eventFilter(watched, event);
 }
 
-void SpinEdit::keyPressEvent(QKeyEvent* event)
+void QtSpinEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat())
         releaseFilter_.KeyPressedInEdit(keyIdentity(event));
@@ -173,7 +173,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void SpinEdit::keyReleaseEvent(QKeyEvent* event)
+void QtSpinEdit::keyReleaseEvent(QKeyEvent* event)
 {
     QLineEdit::keyReleaseEvent(event);
     // X11 sends a release before every repeated press of a held key; the key is still down.
@@ -193,14 +193,14 @@ void SpinEdit::keyReleaseEvent(QKeyEvent* event)
     event->accept();  // passed on to the window, it would count as the next input
 }
 
-void SpinEdit::focusInEvent(QFocusEvent* event)
+void QtSpinEdit::focusInEvent(QFocusEvent* event)
 {
     watchingOtherWindows_ = false;
     watchApplication();
     QLineEdit::focusInEvent(event);
 }
 
-void SpinEdit::focusOutEvent(QFocusEvent* event)
+void QtSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     // A box or a dialog over the window takes the keys until the focus comes back here, those still
     // down included; the release of a key it took may still arrive here.
@@ -221,19 +221,19 @@ void SpinEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
-void SpinEdit::wheelEvent(QWheelEvent* event)
+void QtSpinEdit::wheelEvent(QWheelEvent* event)
 {
     // A wheel passing over an edit without the focus must change nothing.
     event->ignore();
 }
 
-void SpinEdit::resizeEvent(QResizeEvent* event)
+void QtSpinEdit::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
     placeButtons();
 }
 
-void SpinEdit::placeButtons()
+void QtSpinEdit::placeButtons()
 {
     const int h = height() - 2;
     const int upHeight = h / 2;

@@ -10,26 +10,26 @@
 struct LayoutControl;
 struct SaveDocument;
 struct UserEvent;
-class CheckBoxAdapter;
-class ErrorBoxAdapter;
-class LabelAdapter;
-class LineEditAdapter;
+class QtCheckBox;
+class QtErrorBox;
+class QtLabel;
+class QtEdit;
 class MadeControl;
-class MessageBoxAdapter;
-class OpenDialogAdapter;
+class QtMessageBox;
+class QtOpenDialog;
 class TfrmMain;
 class UserEventSink;
-class WaitCursor;
+class QtWaitCursor;
 class QScrollArea;
 
 // The editor's one window on Qt: it builds every control of the layout, owns the handlers
 // (TfrmMain), and raises each control's user event there, behind the error box, as the layout binds
 // it.
-class MainWindow : public QMainWindow {
+class QtMainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(SaveDocument& document, QWidget* parent = nullptr);
-    ~MainWindow() override;
+    explicit QtMainWindow(SaveDocument& document, QWidget* parent = nullptr);
+    ~QtMainWindow() override;
 
     [[nodiscard]] TfrmMain& handlers() const { return *handlers_; }
     [[nodiscard]] SaveDocument& document() const;
@@ -71,16 +71,16 @@ private:
     std::vector<QWidget*> made_;  // by index in the layout; null until built
 
     // The controls that have no control operations of their own, as the handlers see them.
-    std::vector<std::unique_ptr<LabelAdapter>> labels_;
-    std::vector<std::unique_ptr<LineEditAdapter>> edits_;
-    std::vector<std::unique_ptr<CheckBoxAdapter>> checkBoxes_;
-    std::unique_ptr<MessageBoxAdapter> messages_;
-    std::unique_ptr<ErrorBoxAdapter> errors_;
-    std::unique_ptr<OpenDialogAdapter> openDialog_;
-    std::unique_ptr<WaitCursor> waitCursor_;
+    std::vector<std::unique_ptr<QtLabel>> labels_;
+    std::vector<std::unique_ptr<QtEdit>> edits_;
+    std::vector<std::unique_ptr<QtCheckBox>> checkBoxes_;
+    std::unique_ptr<QtMessageBox> messages_;
+    std::unique_ptr<QtErrorBox> errors_;
+    std::unique_ptr<QtOpenDialog> openDialog_;
+    std::unique_ptr<QtWaitCursor> waitCursor_;
     std::unique_ptr<TfrmMain> handlers_;
     bool idleWorkQueued_ = false;
 };
 
 // The program's one window, made by the start-up code.
-extern MainWindow* frmMain;
+extern QtMainWindow* frmMain;

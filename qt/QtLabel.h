@@ -6,9 +6,9 @@
 class QLabel;
 
 // A toolkit label as the handlers use it: plain text, sized to what it shows.
-class LabelAdapter : public LabelControl {
+class QtLabel : public LabelControl {
 public:
-    explicit LabelAdapter(QLabel* label);
+    explicit QtLabel(QLabel* label);
 
     [[nodiscard]] std::string Caption() const override;
     void SetCaption(const std::string& text) override;

@@ -21,10 +21,10 @@ class QToolButton;
 // pressed (a Tab that moved the focus here included): X11's auto-repeat releases are none, nor is
 // the release of a key pressed in another window, such as the one that closed a box, or of a key
 // still down when a box opened over the window (KeyReleaseFilter).
-class SpinEdit : public QLineEdit, public SpinEditControl {
+class QtSpinEdit : public QLineEdit, public SpinEditControl {
     Q_OBJECT
 public:
-    explicit SpinEdit(QWidget* parent = nullptr);
+    explicit QtSpinEdit(QWidget* parent = nullptr);
 
     [[nodiscard]] std::string Text() const override;
     void SetText(const std::string& text) override;

@@ -4,9 +4,9 @@
 #include "WaitCursorControl.h"
 
 // The busy pointer over every window of the program, as Qt's application override cursor.
-class WaitCursor : public WaitCursorControl {
+class QtWaitCursor : public WaitCursorControl {
 public:
-    ~WaitCursor() override;
+    ~QtWaitCursor() override;
     void ShowWaiting() override;
     void ShowNormal() override;
 

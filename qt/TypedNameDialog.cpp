@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "OpenDialog.h"
+#include "TypedNameDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-OpenDialog::OpenDialog(QWidget* parent, const QString& folder, const QString& filter)
+TypedNameDialog::TypedNameDialog(QWidget* parent, const QString& folder, const QString& filter)
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
@@ -29,12 +29,12 @@ OpenDialog::OpenDialog(QWidget* parent, const QString& folder, const QString& fi
     }
 }
 
-QLineEdit* OpenDialog::nameField() const
+QLineEdit* TypedNameDialog::nameField() const
 {
     return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-void OpenDialog::SetFileName(const QString& path)
+void TypedNameDialog::SetFileName(const QString& path)
 {
     if (path.isEmpty())
         return;
@@ -46,7 +46,7 @@ void OpenDialog::SetFileName(const QString& path)
         selectFile(file.fileName());
 }
 
-QString OpenDialog::typedPath() const
+QString TypedNameDialog::typedPath() const
 {
     const QString typed = field_ ? field_->text() : QString();
     if (typed.isEmpty() || !QDir::isRelativePath(typed))
@@ -58,7 +58,7 @@ QString OpenDialog::typedPath() const
     return here;
 }
 
-bool OpenDialog::eventFilter(QObject* watched, QEvent* event)
+bool TypedNameDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == field_ || watched == completions_)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -87,7 +87,7 @@ bool OpenDialog::eventFilter(QObject* watched, QEvent* event)
     return QFileDialog::eventFilter(watched, event);
 }
 
-void OpenDialog::accept()
+void TypedNameDialog::accept()
 {
     const QString path = typedPath();
     if (path.isEmpty()) {

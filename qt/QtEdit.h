@@ -6,9 +6,9 @@
 class QLineEdit;
 
 // A toolkit one-line edit as the handlers use it.
-class LineEditAdapter : public EditControl {
+class QtEdit : public EditControl {
 public:
-    explicit LineEditAdapter(QLineEdit* edit);
+    explicit QtEdit(QLineEdit* edit);
 
     [[nodiscard]] std::string Text() const override;
     void SetText(const std::string& text) override;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ControlFont.h"
+#include "QtControlFont.h"
 
-QFont ControlFont()
+QFont QtControlFont()
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);

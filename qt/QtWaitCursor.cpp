@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "WaitCursor.h"
+#include "QtWaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-WaitCursor::~WaitCursor()
+QtWaitCursor::~QtWaitCursor()
 {
     ShowNormal();
 }
 
-void WaitCursor::ShowWaiting()
+void QtWaitCursor::ShowWaiting()
 {
     if (shown_)
         return;
@@ -19,7 +19,7 @@ void WaitCursor::ShowWaiting()
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-void WaitCursor::ShowNormal()
+void QtWaitCursor::ShowNormal()
 {
     if (!shown_)
         return;

@@ -4,4 +4,4 @@
 #include <QFont>
 
 // The font the window's layout was drawn for, as the editor sets it on its window.
-[[nodiscard]] QFont ControlFont();
+[[nodiscard]] QFont QtControlFont();

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "LineEditAdapter.h"
+#include "QtEdit.h"
 #include "TextControl.h"
 
 #include <QLineEdit>
 
-LineEditAdapter::LineEditAdapter(QLineEdit* edit)
+QtEdit::QtEdit(QLineEdit* edit)
     : edit_(edit)
 {
 }
 
-std::string LineEditAdapter::Text() const
+std::string QtEdit::Text() const
 {
     return edit_->text().toStdString();
 }
 
-void LineEditAdapter::SetText(const std::string& text)
+void QtEdit::SetText(const std::string& text)
 {
     SetTextIfChanged(edit_, QString::fromStdString(text));
 }

@@ -8,10 +8,10 @@
 // A single-selection list whose click event comes only when the user selects a row with the mouse
 // or the keyboard, never when code selects, adds or clears. Once a row is selected the user cannot
 // take the selection away: a click on the blank area or Ctrl with a click or Space keeps it.
-class ListBox : public QListWidget, public ListBoxControl {
+class QtListBox : public QListWidget, public ListBoxControl {
     Q_OBJECT
 public:
-    explicit ListBox(QWidget* parent = nullptr);
+    explicit QtListBox(QWidget* parent = nullptr);
 
     void Clear() override;
     void AddRow(const std::string& text) override;

@@ -6,9 +6,9 @@
 class QWidget;
 
 // The error box, over the window it belongs to (or none).
-class ErrorBoxAdapter : public ErrorBoxControl {
+class QtErrorBox : public ErrorBoxControl {
 public:
-    explicit ErrorBoxAdapter(QWidget* parent);
+    explicit QtErrorBox(QWidget* parent);
 
     void ShowErrorText(const std::string& text) override;
 

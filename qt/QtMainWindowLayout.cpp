@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Builds the window's controls by walking the layout, with what only the Qt window adds: the scroll
 // area, the font, the silver date field, the accessible names.
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 
-#include "ComboBox.h"
-#include "ControlFont.h"
-#include "ListBox.h"
 #include "MainLayout.h"
 #include "NotebookStyle.h"
 #include "PushButton.h"
+#include "QtComboBox.h"
+#include "QtControlFont.h"
+#include "QtListBox.h"
+#include "QtSpinEdit.h"
 #include "ScrollClient.h"
-#include "SpinEdit.h"
 #include "StageTrace.h"
 #include "TextControl.h"
 #include "Version.h"
@@ -53,10 +53,10 @@ QLabel* label(QWidget* parent, const LayoutControl& control)
 
 } // namespace
 
-void MainWindow::buildWindow()
+void QtMainWindow::buildWindow()
 {
     setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
-    setFont(ControlFont());
+    setFont(QtControlFont());
 
     scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -85,7 +85,7 @@ void MainWindow::buildWindow()
     StageTrace::Mark("window: accessible names");
 }
 
-void MainWindow::nameForAccessibility()
+void QtMainWindow::nameForAccessibility()
 {
     // Every control has an accessible name from its caption or its label.
     const auto name = [](QWidget* w, const QString& text) { w->setAccessibleName(QString(text).remove(u'&')); };
@@ -101,18 +101,18 @@ void MainWindow::nameForAccessibility()
         if (label->buddy())
             name(label->buddy(), QString(label->text()).remove(u':').trimmed());
     // The parts of compound controls are named after the control they belong to.
-    for (SpinEdit* edit : client->findChildren<SpinEdit*>()) {
+    for (QtSpinEdit* edit : client->findChildren<QtSpinEdit*>()) {
         name(edit->upButton(), QStringLiteral("Increase %1").arg(edit->accessibleName()));
         name(edit->downButton(), QStringLiteral("Decrease %1").arg(edit->accessibleName()));
     }
-    for (ComboBox* box : client->findChildren<ComboBox*>())
+    for (QtComboBox* box : client->findChildren<QtComboBox*>())
         name(box->lineEdit(), box->accessibleName());
     auto* notebook = Control<QTabWidget>("TabbedNotebook1");
     name(notebook, QStringLiteral("Pages"));
     name(notebook->tabBar(), QStringLiteral("Pages"));
 }
 
-QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
+QWidget* QtMainWindow::makeControl(const LayoutControl& control, QWidget* parent)
 {
     const QString caption = QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size()));
     QWidget* made = nullptr;
@@ -124,7 +124,7 @@ QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
         made = label(parent, control);
         break;
     case Kind::SpinEdit: {
-        auto* edit = place(new SpinEdit(parent), control);
+        auto* edit = place(new QtSpinEdit(parent), control);
         if (control.minValue != control.maxValue)
             edit->SetRange(control.minValue, control.maxValue);
         made = edit;
@@ -134,10 +134,10 @@ QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
         made = place(new QLineEdit(caption, parent), control);
         break;
     case Kind::ComboBox:
-        made = place(new ComboBox(parent), control);
+        made = place(new QtComboBox(parent), control);
         break;
     case Kind::ListBox:
-        made = place(new ListBox(parent), control);
+        made = place(new QtListBox(parent), control);
         break;
     case Kind::CheckBox:
         made = place(new QCheckBox(caption, parent), control);
@@ -161,7 +161,7 @@ QWidget* MainWindow::makeControl(const LayoutControl& control, QWidget* parent)
     return made;
 }
 
-void MainWindow::buildControls(int parent, QWidget* into)
+void QtMainWindow::buildControls(int parent, QWidget* into)
 {
     const std::vector<LayoutControl>& layout = MainLayout();
     for (size_t i = 0; i < layout.size(); ++i) {
@@ -178,7 +178,7 @@ void MainWindow::buildControls(int parent, QWidget* into)
             static_cast<QLabel*>(made_[i])->setBuddy(made_[static_cast<size_t>(layout[i].buddy)]);
 }
 
-void MainWindow::buildTopBand()
+void QtMainWindow::buildTopBand()
 {
     buildControls(LayoutControl::None, client);
     auto* date = Control<QLineEdit>("edtDate");
@@ -189,13 +189,13 @@ void MainWindow::buildTopBand()
     date->setCursorPosition(0);
 }
 
-void MainWindow::buildPage(std::string_view page)
+void QtMainWindow::buildPage(std::string_view page)
 {
     const int index = LayoutIndex(page);
     buildControls(index, made_[static_cast<size_t>(index)]);
 }
 
-void MainWindow::setTabOrder()
+void QtMainWindow::setTabOrder()
 {
     auto* notebook = Control<QTabWidget>("TabbedNotebook1");
     std::vector<QWidget*> chain;

@@ -7,17 +7,17 @@
 
 #include <memory>
 
-class OpenDialog;
+class TypedNameDialog;
 class QWidget;
 
 // The open dialog as the handlers use it: each run makes a dialog, and the dialog is destroyed as
 // soon as the event loop is idle again, after the handler that ran it has returned and the window
 // has been painted, so that nothing it opened outlives the run by more than that; the settings and
 // the last name chosen are kept here between runs.
-class OpenDialogAdapter : public OpenDialogControl {
+class QtOpenDialog : public OpenDialogControl {
 public:
-    explicit OpenDialogAdapter(QWidget* parent);
-    ~OpenDialogAdapter() override;
+    explicit QtOpenDialog(QWidget* parent);
+    ~QtOpenDialog() override;
 
     void SetInitialDir(const std::string& folder) override;
     void SetFilter(const std::string& filter) override;
@@ -29,5 +29,5 @@ private:
     QString folder_;
     QString filter_;
     QString fileName_;
-    std::unique_ptr<OpenDialog> retired_;  // the last run's dialog, hidden, until the loop is idle
+    std::unique_ptr<TypedNameDialog> retired_;  // the last run's dialog, hidden, until the loop is idle
 };

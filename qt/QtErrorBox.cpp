@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "ErrorBoxAdapter.h"
+#include "QtErrorBox.h"
 #include "MessageBoxes.h"
 
 #include <QString>
 
-ErrorBoxAdapter::ErrorBoxAdapter(QWidget* parent)
+QtErrorBox::QtErrorBox(QWidget* parent)
     : parent_(parent)
 {
 }
 
-void ErrorBoxAdapter::ShowErrorText(const std::string& text)
+void QtErrorBox::ShowErrorText(const std::string& text)
 {
     ShowErrorBoxText(parent_, QString::fromStdString(text));
 }

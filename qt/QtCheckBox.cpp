@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "CheckBoxAdapter.h"
+#include "QtCheckBox.h"
 
 #include <QCheckBox>
 
-CheckBoxAdapter::CheckBoxAdapter(QCheckBox* box)
+QtCheckBox::QtCheckBox(QCheckBox* box)
     : box_(box)
 {
 }
 
-bool CheckBoxAdapter::Checked() const
+bool QtCheckBox::Checked() const
 {
     return box_->isChecked();
 }
 
-void CheckBoxAdapter::SetChecked(bool checked)
+void QtCheckBox::SetChecked(bool checked)
 {
     // The toolkit already leaves a box alone whose state is the one asked for.
     box_->setChecked(checked);

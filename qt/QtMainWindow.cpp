@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 
 #include "AfterPaint.h"
-#include "CheckBoxAdapter.h"
-#include "ComboBox.h"
-#include "ErrorBoxAdapter.h"
-#include "LabelAdapter.h"
-#include "LineEditAdapter.h"
-#include "ListBox.h"
 #include "MadeControl.h"
 #include "Main.h"
 #include "MainLayout.h"
-#include "MessageBoxAdapter.h"
-#include "OpenDialogAdapter.h"
+#include "QtCheckBox.h"
+#include "QtComboBox.h"
+#include "QtEdit.h"
+#include "QtErrorBox.h"
+#include "QtLabel.h"
+#include "QtListBox.h"
+#include "QtMessageBox.h"
+#include "QtOpenDialog.h"
+#include "QtSpinEdit.h"
+#include "QtWaitCursor.h"
 #include "SaveDirFile.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 #include "StageTrace.h"
-#include "WaitCursor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,7 +28,7 @@
 #include <stdexcept>
 #include <string>
 
-MainWindow* frmMain = nullptr;
+QtMainWindow* frmMain = nullptr;
 
 namespace {
 
@@ -46,7 +46,7 @@ Widget* raising(QWidget* made, const LayoutControl& control)
 
 } // namespace
 
-MainWindow::MainWindow(SaveDocument& document, QWidget* parent)
+QtMainWindow::QtMainWindow(SaveDocument& document, QWidget* parent)
     : QMainWindow(parent)
 {
     buildWindow();
@@ -56,42 +56,42 @@ MainWindow::MainWindow(SaveDocument& document, QWidget* parent)
     StageTrace::Mark("window: handlers made and bound");
 }
 
-MainWindow::~MainWindow() = default;
+QtMainWindow::~QtMainWindow() = default;
 
-SaveDocument& MainWindow::document() const
+SaveDocument& QtMainWindow::document() const
 {
     return handlers_->document();
 }
 
-QString MainWindow::SaveDirFile()
+QString QtMainWindow::SaveDirFile()
 {
     return QString::fromStdU16String(DefaultSaveDirFile().u16string());
 }
 
-QWidget* MainWindow::Control(std::string_view name) const
+QWidget* QtMainWindow::Control(std::string_view name) const
 {
     return made_.at(static_cast<size_t>(LayoutIndex(name)));
 }
 
-MadeControl MainWindow::operationsOf(size_t i)
+MadeControl QtMainWindow::operationsOf(size_t i)
 {
     QWidget* made = made_[i];
     switch (MainLayout()[i].kind) {
     case LayoutControl::Kind::Label:
-        labels_.push_back(std::make_unique<LabelAdapter>(static_cast<QLabel*>(made)));
+        labels_.push_back(std::make_unique<QtLabel>(static_cast<QLabel*>(made)));
         return labels_.back().get();
     case LayoutControl::Kind::Edit:
-        edits_.push_back(std::make_unique<LineEditAdapter>(static_cast<QLineEdit*>(made)));
+        edits_.push_back(std::make_unique<QtEdit>(static_cast<QLineEdit*>(made)));
         return edits_.back().get();
     case LayoutControl::Kind::CheckBox:
-        checkBoxes_.push_back(std::make_unique<CheckBoxAdapter>(static_cast<QCheckBox*>(made)));
+        checkBoxes_.push_back(std::make_unique<QtCheckBox>(static_cast<QCheckBox*>(made)));
         return checkBoxes_.back().get();
     case LayoutControl::Kind::SpinEdit:
-        return static_cast<SpinEditControl*>(static_cast<SpinEdit*>(made));
+        return static_cast<SpinEditControl*>(static_cast<QtSpinEdit*>(made));
     case LayoutControl::Kind::ComboBox:
-        return static_cast<ComboBoxControl*>(static_cast<ComboBox*>(made));
+        return static_cast<ComboBoxControl*>(static_cast<QtComboBox*>(made));
     case LayoutControl::Kind::ListBox:
-        return static_cast<ListBoxControl*>(static_cast<ListBox*>(made));
+        return static_cast<ListBoxControl*>(static_cast<QtListBox*>(made));
     case LayoutControl::Kind::Button:
     case LayoutControl::Kind::GroupBox:
     case LayoutControl::Kind::Notebook:
@@ -101,12 +101,12 @@ MadeControl MainWindow::operationsOf(size_t i)
     return {};
 }
 
-void MainWindow::makeHandlers(SaveDocument& document)
+void QtMainWindow::makeHandlers(SaveDocument& document)
 {
-    messages_ = std::make_unique<MessageBoxAdapter>(this);
-    errors_ = std::make_unique<ErrorBoxAdapter>(this);
-    openDialog_ = std::make_unique<OpenDialogAdapter>(this);
-    waitCursor_ = std::make_unique<WaitCursor>();
+    messages_ = std::make_unique<QtMessageBox>(this);
+    errors_ = std::make_unique<QtErrorBox>(this);
+    openDialog_ = std::make_unique<QtOpenDialog>(this);
+    waitCursor_ = std::make_unique<QtWaitCursor>();
 
     // Only the controls the handlers use get their operations.
     const std::vector<LayoutControl>& layout = MainLayout();
@@ -123,7 +123,7 @@ void MainWindow::makeHandlers(SaveDocument& document)
     handlers_ = std::make_unique<TfrmMain>(document, controls, environment);
 }
 
-void MainWindow::bindEvents()
+void QtMainWindow::bindEvents()
 {
     const std::vector<LayoutControl>& layout = MainLayout();
     for (size_t i = 0; i < layout.size(); ++i) {
@@ -134,15 +134,15 @@ void MainWindow::bindEvents()
             break;
         case Event::Click:
             if (control.kind == LayoutControl::Kind::ListBox)
-                connect(raising<ListBox>(made_[i], control), &ListBox::userClicked, this, [this, event] { raise(event); });
+                connect(raising<QtListBox>(made_[i], control), &QtListBox::userClicked, this, [this, event] { raise(event); });
             else
                 connect(raising<QPushButton>(made_[i], control), &QPushButton::clicked, this, [this, event] { raise(event); });
             break;
         case Event::Change:
-            connect(raising<ComboBox>(made_[i], control), &ComboBox::userChanged, this, [this, event] { raise(event); });
+            connect(raising<QtComboBox>(made_[i], control), &QtComboBox::userChanged, this, [this, event] { raise(event); });
             break;
         case Event::KeyUp:
-            connect(raising<SpinEdit>(made_[i], control), &SpinEdit::keyReleased, this,
+            connect(raising<QtSpinEdit>(made_[i], control), &QtSpinEdit::keyReleased, this,
                     [this, event](int key, Qt::KeyboardModifiers shift) {
                         raise({event.control, key, static_cast<unsigned>(shift.toInt())});
                     });
@@ -151,7 +151,7 @@ void MainWindow::bindEvents()
     }
 }
 
-void MainWindow::raise(const UserEvent& event)
+void QtMainWindow::raise(const UserEvent& event)
 {
     // An exception ends the handler, never the program.
     RunHandler(*errors_, [&] { handlers_->Raise(event); });

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "LabelAdapter.h"
+#include "QtLabel.h"
 #include "TextControl.h"
 
 #include <QLabel>
 
-LabelAdapter::LabelAdapter(QLabel* label)
+QtLabel::QtLabel(QLabel* label)
     : label_(label)
 {
 }
 
-std::string LabelAdapter::Caption() const
+std::string QtLabel::Caption() const
 {
     return label_->text().toStdString();
 }
 
-void LabelAdapter::SetCaption(const std::string& text)
+void QtLabel::SetCaption(const std::string& text)
 {
     ::SetCaption(label_, QString::fromStdString(text));
 }

@@ -1,31 +1,31 @@
 // SPDX-License-Identifier: MIT
-#include "OpenDialogAdapter.h"
-#include "OpenDialog.h"
+#include "QtOpenDialog.h"
+#include "TypedNameDialog.h"
 
 #include "AfterPaint.h"
 #include "WindowActivation.h"
 
-OpenDialogAdapter::OpenDialogAdapter(QWidget* parent)
+QtOpenDialog::QtOpenDialog(QWidget* parent)
     : parent_(parent)
 {
 }
 
-OpenDialogAdapter::~OpenDialogAdapter() = default;
+QtOpenDialog::~QtOpenDialog() = default;
 
-void OpenDialogAdapter::SetInitialDir(const std::string& folder)
+void QtOpenDialog::SetInitialDir(const std::string& folder)
 {
     folder_ = QString::fromStdString(folder);
 }
 
-void OpenDialogAdapter::SetFilter(const std::string& filter)
+void QtOpenDialog::SetFilter(const std::string& filter)
 {
     filter_ = QString::fromStdString(filter);
 }
 
-bool OpenDialogAdapter::Execute()
+bool QtOpenDialog::Execute()
 {
     WindowActivation::Settle();
-    auto* dialog = new OpenDialog(parent_, folder_, filter_);
+    auto* dialog = new TypedNameDialog(parent_, folder_, filter_);
     dialog->SetFileName(fileName_);
     const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->FileName().isEmpty();
     if (chosen)
@@ -47,7 +47,7 @@ bool OpenDialogAdapter::Execute()
     return chosen;
 }
 
-std::string OpenDialogAdapter::FileName() const
+std::string QtOpenDialog::FileName() const
 {
     return fileName_.toStdString();
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ControlFont.h"
+#include "Win32ControlFont.h"
 #include "MainLayout.h"
 #include "WideText.h"
 #include "Win32Label.h"
@@ -31,7 +31,7 @@ bool captionsEndBeforeTheirControls(HFONT font, int dpi)
 
 } // namespace
 
-HFONT CreateControlFont(int dpi)
+HFONT CreateWin32ControlFont(int dpi)
 {
     LOGFONTW lf{};
     lf.lfHeight = -MulDiv(FontPoints, dpi, PointsPerInch);

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "MessageBoxAdapter.h"
+#include "QtMessageBox.h"
 #include "MessageBoxes.h"
 
 #include <QString>
 
-MessageBoxAdapter::MessageBoxAdapter(QWidget* parent)
+QtMessageBox::QtMessageBox(QWidget* parent)
     : parent_(parent)
 {
 }
 
-void MessageBoxAdapter::ShowMessage(const std::string& text)
+void QtMessageBox::ShowMessage(const std::string& text)
 {
     ::ShowMessage(parent_, QString::fromStdString(text));
 }

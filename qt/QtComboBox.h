@@ -9,10 +9,10 @@
 // picking an item (mouse or keyboard) or editing the text. Selecting, setting the text, adding
 // and clearing from code raise nothing. Text the user types selects the item it names by
 // ComboBoxRules, and no item when it names none.
-class ComboBox : public QComboBox, public ComboBoxControl {
+class QtComboBox : public QComboBox, public ComboBoxControl {
     Q_OBJECT
 public:
-    explicit ComboBox(QWidget* parent = nullptr);
+    explicit QtComboBox(QWidget* parent = nullptr);
 
     void Clear() override;
     void AddItem(const std::string& text) override;
