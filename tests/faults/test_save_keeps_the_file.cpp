@@ -258,4 +258,4 @@ void TestSaveKeepsTheFile::mountThatWritesOnlyExistingFiles()
 }
 
 QTEST_MAIN(TestSaveKeepsTheFile)
-#include "TestSaveKeepsTheFile.moc"
+#include "test_save_keeps_the_file.moc"

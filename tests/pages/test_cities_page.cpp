@@ -109,4 +109,4 @@ void TestCitiesPage::aKeyInTheFilterFieldListsOwnerZero()
 }
 
 QTEST_MAIN(TestCitiesPage)
-#include "TestCitiesPage.moc"
+#include "test_cities_page.moc"

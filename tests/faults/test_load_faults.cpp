@@ -411,4 +411,4 @@ void TestLoadFaults::unusualFolderAndFileNames()
 }
 
 QTEST_MAIN(TestLoadFaults)
-#include "TestLoadFaults.moc"
+#include "test_load_faults.moc"

@@ -115,4 +115,4 @@ void TestOtherPrograms::saveRefusedWhileAnotherProgramHasTheFileOpen()
 }
 
 QTEST_MAIN(TestOtherPrograms)
-#include "TestOtherPrograms.moc"
+#include "test_other_programs.moc"

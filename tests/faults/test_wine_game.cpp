@@ -88,4 +88,4 @@ void TestWineGame::toolAndWindowSavesAreRefusedAndTheGamesWriteLands()
 }
 
 QTEST_MAIN(TestWineGame)
-#include "TestWineGame.moc"
+#include "test_wine_game.moc"

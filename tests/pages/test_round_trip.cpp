@@ -74,4 +74,4 @@ void TestPagesRoundTrip::savedEditsComeBackAndNothingElseChanges()
 }
 
 QTEST_MAIN(TestPagesRoundTrip)
-#include "TestPagesRoundTrip.moc"
+#include "test_round_trip.moc"

@@ -52,4 +52,4 @@ void TestAdvancesPage::keysAndClicksReachTheHandlers()
 }
 
 QTEST_MAIN(TestAdvancesPage)
-#include "TestAdvancesPage.moc"
+#include "test_advances_page.moc"

@@ -281,4 +281,4 @@ void TestSaveFaults::targetBecameADirectory()
 }
 
 QTEST_MAIN(TestSaveFaults)
-#include "TestSaveFaults.moc"
+#include "test_save_faults.moc"
