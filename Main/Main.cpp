@@ -34,9 +34,13 @@ void TfrmMain::Raise(const UserEvent& event)
         (this->*control.onEvent)();
 }
 
+bool TfrmMain::SaveAndNextLoadUnprepared() const
+{
+    return !doc_.LoadedFile.empty() && doc_.Image.LoadedHashPending();
+}
+
 void TfrmMain::PrepareSaveAndNextLoad()
 {
-    unprepared_ = false;
     if (!doc_.LoadedFile.empty())
         doc_.Image.LoadedHash();
     doc_.Image.PrepareSpare();

@@ -35,9 +35,10 @@ public:
     // reads into made resident; before any load, that buffer alone. It costs what a save and that
     // load would otherwise take (a few milliseconds).
     void PrepareSaveAndNextLoad();
-    // True from a load that put a savegame in the window until PrepareSaveAndNextLoad runs: a window
-    // that sees it after a handler runs that once it has painted what the handler did.
-    [[nodiscard]] bool SaveAndNextLoadUnprepared() const { return unprepared_; }
+    // True from a load that put a savegame in the window until PrepareSaveAndNextLoad (or a save, or
+    // an edit) has taken its hash: a window that sees it after a handler runs PrepareSaveAndNextLoad
+    // once it has painted what the handler did.
+    [[nodiscard]] bool SaveAndNextLoadUnprepared() const;
 
     // ---- event handlers ----
     void btnLoadClick();
@@ -92,5 +93,4 @@ private:
     CursorDuringWait waitShown_;
     // Where each save keeps the bytes it replaces; the window shows nothing of it.
     SaveHistory history_ = SaveHistory::ForUser();
-    bool unprepared_ = false;
 };

@@ -90,7 +90,6 @@ void TfrmMain::ShowLoadedDocument(const std::string& fileName)
     showYear();
 
     refreshAfterLoad();
-    unprepared_ = true;
     StageTrace::Mark("load: pages refreshed");
 }
 

@@ -57,6 +57,8 @@ struct SaveImage {
     // only a save compares with it; it is taken from the image on the first call, or before the first
     // field write changes those bytes, whichever comes first, and kept.
     uint64_t LoadedHash();
+    // True from a load until LoadedHash has been taken: a save, or idle time, has that work to do.
+    [[nodiscard]] bool LoadedHashPending() const { return hashPending_; }
 
     // Little-endian two's-complement fields. Each throws FieldOutsideImage when the field does not
     // lie wholly inside the capacity; it does not compare with SaveSize.

@@ -2,6 +2,7 @@
 #include "BareWindow.h"
 #include "LargeSave.h"
 #include "MainLayout.h"
+#include "MonitorWorkArea.h"
 #include "SaveImage.h"
 #include "Version.h"
 #include "Win32ControlFont.h"
@@ -90,10 +91,7 @@ void BareWindow::Show(int showCommand)
 {
     RECT frame{};
     GetWindowRect(window_, &frame);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    const RECT work = MonitorWorkArea(window_);
     const int x = std::max(work.left, work.left + (work.right - work.left - (frame.right - frame.left)) / 2);
     const int y = std::max(work.top, work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2);
     SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -17,7 +17,7 @@
 #include "BareWindow.h"
 #include "LargeSave.h"
 #include "Main.h"
-#include "MainWindowEvents.h"
+#include "MainLayout.h"
 #include "SaveDocument.h"
 #include "TimedLabel.h"
 #include "TimedOpenDialog.h"
@@ -243,27 +243,39 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
         MainEnvironment environment = Win32Environment();
         std::error_code ignored;
         std::filesystem::remove(environment.saveDirFile, ignored);  // every run starts with no folder
-        Win32MainWindow window;
+        Win32MainWindow window(theDocument(), environment);
+        // The load runs on handlers of the benchmark's own, on the window's controls but for the
+        // dialog and the file size's label, which note when the dialog returned and when the file
+        // was read; the window's own handlers do its idle work, on the same document.
         MainControls controls = window.Controls();
         TimedOpenDialog dialog(*controls.OpenDialog1);
         TimedLabel sizeLabel(*controls.lblFilesize);
         controls.OpenDialog1 = &dialog;
         controls.lblFilesize = &sizeLabel;
         TfrmMain frmMain(theDocument(), controls, environment);
-        Win32MainWindow::Events events = MainWindowEvents(frmMain);
-        events.btnLoadClick = [&] {
-            frmMain.btnLoadClick();
+        struct TimedLoads : UserEventSink {
+            TfrmMain& handlers;
+            std::function<void()> loaded;
+            TimedLoads(TfrmMain& h, std::function<void()> l) : handlers(h), loaded(std::move(l)) {}
+            void Raise(const UserEvent& event) override
+            {
+                handlers.Raise(event);
+                if (event.control == LayoutIndex("btnLoad"))
+                    loaded();
+            }
+        } timedLoads(frmMain, [&] {
             closedAt = dialog.ReturnedAt();
             readAt = sizeLabel.SetAt();
             painted(window.Window());
-        };
-        window.SetEvents(std::move(events));
+        });
+        window.RouteEventsTo(&timedLoads);
         watchdog.Begin("the editor's window shown");
         window.Show(SW_SHOWNORMAL);
         watchdog.End();
         const auto click = [&window] {
-            PostMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window.btnLoad), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(window.btnLoad));
+            HWND load = window.ControlWindow("btnLoad");
+            PostMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(load), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(load));
         };
         for (int i = 0; i < 2; ++i) {
             pauseAsAUser([&window](MSG& m) { window.Deliver(m); });
@@ -271,7 +283,7 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             done = false;
             timeLoad(paths[i], click, done, [&window](MSG& m) { window.Deliver(m); });
             watchdog.End();
-            const std::string shown = window.lblFileName->Caption();
+            const std::string shown = window.Control<Win32Label>("lblFileName").Caption();
             const std::wstring& path = paths[i];
             if (shown.find(narrow(path.substr(path.find_last_of(L'\\') + 1))) == std::string::npos)
                 stepFailed(steps[1][i], ("shows another file: " + shown).c_str());
@@ -339,11 +351,9 @@ int startupSplit(bool editor)
         return sinceProcessCreated();
     };
     if (editor) {
-        Win32MainWindow window;
-        built = sinceProcessCreated();
-        TfrmMain frmMain(theDocument(), window.Controls(), Win32Environment());
-        window.SetEvents(MainWindowEvents(frmMain));
-        bound = sinceProcessCreated();
+        // The window makes its handlers and binds them as it is built.
+        Win32MainWindow window(theDocument(), Win32Environment());
+        built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
         settled = takeWaiting([&window](MSG& m) { window.Deliver(m); });

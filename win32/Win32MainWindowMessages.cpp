@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// The Windows window's messages: the dialog keyboard and the message loop, the notifications that
+// become the controls' user events and the notebook's pages, the idle work after the paint, the
+// showing and the activation.
+#include "Win32MainWindow.h"
+
+#include "Main.h"
+#include "MonitorWorkArea.h"
+#include "UserEvent.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT BuildLaterPagesMessage = WM_APP;
+// Timers come after the paint of what a handler changed, so this one's work waits for it.
+constexpr UINT_PTR AfterShownTimer = 1;
+constexpr UINT AfterShownDelayMs = 30;
+
+} // namespace
+
+int Win32MainWindow::CurrentPage() const
+{
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (IsWindowVisible(pages_[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Win32MainWindow::ChoosePage(int i)
+{
+    SendMessageW(notebook_, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    showPage(i);
+}
+
+void Win32MainWindow::showPage(int i)
+{
+    buildLaterPages();  // no page shows before its controls are made
+    for (size_t p = 0; p < pages_.size(); ++p)
+        ShowWindow(pages_[p], static_cast<int>(p) == i ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32MainWindow::Show(int showCommand)
+{
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        const RECT work = MonitorWorkArea(window_);
+        // Centred on the work area, and kept within it: on a screen too small for the window at its
+        // dpi (1366 x 768 at 125 %, with the taskbar) its title bar and every edge stay where the
+        // user reaches them, and the scroll bars reach every control.
+        const int w = static_cast<int>(std::min(frame.right - frame.left, work.right - work.left));
+        const int h = static_cast<int>(std::min(frame.bottom - frame.top, work.bottom - work.top));
+        const int x = std::max(work.left, work.left + (work.right - work.left - w) / 2);
+        const int y = std::max(work.top, work.top + (work.bottom - work.top - h) / 2);
+        SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    // Posted messages are taken before input: no key or click reaches the window before its later
+    // pages are made.
+    if (!later_.empty())
+        PostMessageW(window_, BuildLaterPagesMessage, 0, 0);
+}
+
+void Win32MainWindow::Deliver(MSG& message)
+{
+    keyPresses_.Saw(message);
+    if (!IsWindow(window_) || !IsDialogMessageW(window_, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    keyPresses_.Delivered(message);
+}
+
+int Win32MainWindow::RunMessageLoop()
+{
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        Deliver(message);
+    return static_cast<int>(message.wParam);
+}
+
+void Win32MainWindow::run(const std::function<void()>& work)
+{
+    RunHandler(boxes_, work);
+    // The lists a handler filled are drawn once it is done.
+    for (const Wrapper& wrapper : wrappers_)
+        if (const auto* list = std::get_if<std::unique_ptr<Win32ListBox>>(&wrapper))
+            (*list)->ReleaseRedraw();
+}
+
+void Win32MainWindow::raise(const UserEvent& event)
+{
+    run([&] {
+        if (sink_)
+            sink_->Raise(event);
+        else
+            handlers_->Raise(event);
+    });
+    // Once the window has shown a load, and its paint has come, the loaded bytes are hashed for the
+    // save's check and the buffer the next load reads into is made resident.
+    if (handlers_->SaveAndNextLoadUnprepared())
+        SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+}
+
+void Win32MainWindow::command(WORD id, WORD code)
+{
+    const auto found = commands_.find(id);
+    if (found != commands_.end())
+        found->second(code);
+}
+
+LRESULT Win32MainWindow::notify(const NMHDR& header)
+{
+    if (header.hwndFrom == notebook_ && header.code == TCN_SELCHANGE) {
+        showPage(static_cast<int>(SendMessageW(notebook_, TCM_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    if (header.code == UDN_DELTAPOS) {
+        const auto found = upDowns_.find(header.hwndFrom);
+        if (found != upDowns_.end()) {
+            found->second->UpDownClicked(reinterpret_cast<const NMUPDOWN&>(header).iDelta);
+            return TRUE;  // the up-down keeps its own position
+        }
+    }
+    return 0;
+}
+
+LRESULT CALLBACK Win32MainWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return self->handle(message, wParam, lParam);
+    } catch (...) {
+        // The handlers run inside RunHandler; nothing else here throws, and nothing may reach Windows.
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        command(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY:
+        return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CTLCOLOREDIT:
+        if (reinterpret_cast<HWND>(lParam) == ControlWindow("edtDate")) {
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, Silver);
+            SetTextColor(dc, RGB(0, 0, 0));  // dark themes' light text would not read on silver
+            return reinterpret_cast<LRESULT>(silver_);
+        }
+        break;
+    case DM_GETDEFID: {
+        // Enter presses the push button that has the focus, as in a dialog.
+        HWND focus = GetFocus();
+        if (std::find(pushButtons_.begin(), pushButtons_.end(), focus) != pushButtons_.end())
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                lastFocus_ = focus;
+        } else {
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
+                                                                                   : ControlWindow("btnLoad"));
+        }
+        return 0;
+    case WM_SIZE:
+        // Showing or hiding a bar resizes the client area again.
+        if (!updatingBars_) {
+            updatingBars_ = true;
+            updateScrollBars();
+            updatingBars_ = false;
+        }
+        return 0;
+    case WM_HSCROLL:
+        scrolled(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_VSCROLL:
+        scrolled(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        wheeled(SB_VERT, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_MOUSEHWHEEL:  // tilted right is a positive delta, as scrolling down is a negative one
+        wheeled(SB_HORZ, -GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        updateFont();
+        applyLayout();
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        updateScrollBars();
+        return 0;
+    }
+    case BuildLaterPagesMessage:
+        buildLaterPages();
+        SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam != AfterShownTimer)
+            break;
+        KillTimer(window_, AfterShownTimer);
+        // While the user looks at the window: the buffer the next load reads into made resident and,
+        // once a load is shown, the hash a save compares with. At start that buffer is the first
+        // load's: under Wine a read into memory never touched is the slowest part of a first load
+        // (60 ms against 45 for a read into touched pages of the bare program).
+        run([this] { handlers_->PrepareSaveAndNextLoad(); });
+        return 0;
+    case WM_DESTROY:
+        if (quitOnClose_)
+            PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
