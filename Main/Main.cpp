@@ -39,9 +39,12 @@ bool TfrmMain::SaveAndNextLoadUnprepared() const
     return !doc_.LoadedFile.empty() && doc_.Image.LoadedHashPending();
 }
 
-void TfrmMain::PrepareSaveAndNextLoad()
+bool TfrmMain::PrepareSaveAndNextLoad()
 {
-    if (!doc_.LoadedFile.empty())
-        doc_.Image.LoadedHash();
-    doc_.Image.PrepareSpare();
+    SaveImage& image = doc_.Image;
+    // At start no file tells how far the first load reaches.
+    if (doc_.LoadedFile.empty())
+        return image.PrepareSpareStep(SaveBufCapacity);
+    image.LoadedHash();
+    return image.PrepareSpareStep(image.LikelyNextLoad());
 }

@@ -30,15 +30,17 @@ public:
     // Runs the handler that the layout gives the event's control (MainLayout, LayoutControl::event).
     void Raise(const UserEvent& event) override;
 
-    // Work that no command waits for, for a window to run while the user looks at it: once a load
-    // has been shown, the hash of its bytes that a save compares with, then the buffer the next load
-    // reads into made resident; before any load, that buffer alone. It costs what a save and that
-    // load would otherwise take (a few milliseconds).
-    void PrepareSaveAndNextLoad();
+    // Work that no command waits for, for a window to run while the user looks at it, one piece a
+    // call: once a load has been shown, the hash of its bytes that a save compares with, then the
+    // buffer the next load reads into made resident as far as that load likely reaches (a later
+    // savegame of the same game); before any load, that buffer whole. True while pieces are left;
+    // a window that takes the user's keys between the pieces calls it again until false. It costs
+    // what a save and that load would otherwise take (a few milliseconds).
+    bool PrepareSaveAndNextLoad() override;
     // True from a load that put a savegame in the window until PrepareSaveAndNextLoad (or a save, or
     // an edit) has taken its hash: a window that sees it after a handler runs PrepareSaveAndNextLoad
     // once it has painted what the handler did.
-    [[nodiscard]] bool SaveAndNextLoadUnprepared() const;
+    [[nodiscard]] bool SaveAndNextLoadUnprepared() const override;
 
     // ---- event handlers ----
     void btnLoadClick();

@@ -34,6 +34,12 @@ private:
     uint64_t state_;
 };
 
+void fillDensely(SaveBuilder& save, SplitMix& random)
+{
+    for (auto& b : save.data())
+        b = random.presentByte();
+}
+
 void fillPages(SaveBuilder& save, SplitMix& random)
 {
     auto& bytes = save.data();
@@ -68,7 +74,10 @@ SaveBuilder LargeSave::Build(const LargeSaveOptions& options)
 {
     SaveBuilder save(SaveBufCapacity, 0);
     SplitMix random(0x5EED0000u + options.variant);
-    fillPages(save, random);
+    if (options.dense)
+        fillDensely(save, random);
+    else
+        fillPages(save, random);
 
     save.flags(0).turn(static_cast<int16_t>(Turn + options.variant)).year(static_cast<int16_t>(1300 + 5 * options.variant));
     save.advCount(AdvanceListWords);
@@ -131,6 +140,34 @@ SaveBuilder LargeSave::UppercaseText()
     for (auto& b : save.data()) {
         const auto pick = random.next() % 32;
         b = static_cast<uint8_t>(pick < 26 ? 'A' + pick : ' ');
+    }
+    return save;
+}
+
+SaveBuilder LargeSave::NearMisses(NearMiss kind)
+{
+    SaveBuilder save(SaveBufCapacity, 0);
+    SplitMix random(0x4EA5u + static_cast<uint64_t>(kind));
+    auto& bytes = save.data();
+    // The tag's bytes up to the wrong one, then a byte other than the tag's there.
+    const auto unit = [&](std::string_view tag, size_t right, size_t at) {
+        for (size_t i = 0; i < right && at + i < bytes.size(); ++i)
+            bytes[at + i] = static_cast<uint8_t>(tag[i]);
+        if (at + right < bytes.size()) {
+            uint8_t wrong = random.presentByte();
+            if (wrong == static_cast<uint8_t>(tag[right]))
+                wrong = static_cast<uint8_t>(wrong + 1);
+            bytes[at + right] = wrong;
+        }
+        return right + 1;
+    };
+    for (size_t at = 0; at < bytes.size();) {
+        switch (kind) {
+        case NearMiss::LeaX: at += unit(PlayerTag, 3, at); break;
+        case NearMiss::LeadWrongTail: at += unit(PlayerTag, PlayerTag.size() - 1, at); break;
+        case NearMiss::CityWrongFifth: at += unit(CityTag, 4, at); break;
+        case NearMiss::LeaXOrCitX: at += unit(random.next() % 2 == 0 ? PlayerTag : CityTag, 3, at); break;
+        }
     }
     return save;
 }

@@ -43,13 +43,27 @@ void* mappingOf(void* buffer)
     return static_cast<uint8_t*>(buffer) - StartInMapping;
 }
 
-// Writes each page's first byte with the value it holds: an atomic add of 0, so the compiler can
-// drop neither the write nor the read.
-void touchPages(void* mapping)
+// The whole small pages of a mapping that bytes `from` to `to` of its buffer lie in.
+struct MappedRange {
+    size_t start;
+    size_t length;
+};
+
+MappedRange mappedFor(size_t from, size_t to)
 {
-    auto* bytes = static_cast<uint8_t*>(mapping);
-    for (size_t at = 0; at < BufferBytes; at += SmallPage)
-        std::atomic_ref<uint8_t>(bytes[at]).fetch_add(0, std::memory_order_relaxed);
+    to = std::min<size_t>(to, SaveBufCapacity);
+    from = std::min(from, to);
+    const size_t start = (StartInMapping + from) / SmallPage * SmallPage;
+    const size_t end = std::min(BufferBytes, roundUp(StartInMapping + to, SmallPage));
+    return {start, from == to ? 0 : end - start};
+}
+
+// Writes the first byte of each page with the value it holds: an atomic add of 0, so the compiler
+// can drop neither the write nor the read.
+void touchPages(uint8_t* pages, size_t length)
+{
+    for (size_t at = 0; at < length; at += SmallPage)
+        std::atomic_ref<uint8_t>(pages[at]).fetch_add(0, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -103,19 +117,25 @@ bool readOwnFileOver(uint8_t* bytes, size_t length)
 
 } // namespace
 
-void ImageBuffers::Prefault(void* buffer)
+void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 {
-    if (!buffer)
+    const MappedRange range = mappedFor(from, to);
+    if (!buffer || range.length == 0)
         return;
     // Made resident by the system's own read, not by the program's writes: under Wine a read runs
     // at a sixth of its speed into pages no read has written before, even pages the program has
     // written (14 ms against 2 ms for 10 MiB), and that was most of a second load's time there.
     // The bytes are then zeroed, as a buffer is beyond what loads have set.
-    auto* mapping = static_cast<uint8_t*>(mappingOf(buffer));
-    if (readOwnFileOver(mapping, BufferBytes))
-        std::memset(mapping, 0, BufferBytes);
+    uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
+    if (readOwnFileOver(pages, range.length))
+        std::memset(pages, 0, range.length);
     else
-        touchPages(mapping);
+        touchPages(pages, range.length);
+}
+
+void ImageBuffers::Expect(void*, size_t)
+{
+    // No huge pages: they need a privilege that users do not have.
 }
 
 void ImageBuffers::Release(void* buffer)
@@ -140,24 +160,51 @@ void* ImageBuffers::Allocate()
         munmap(map, aligned - start);
     if (const size_t after = mapped - (aligned - start) - BufferBytes; after > 0)
         munmap(reinterpret_cast<void*>(aligned + BufferBytes), after);
-    auto* mapping = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(mapping, BufferBytes, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
+    auto* mapping = reinterpret_cast<uint8_t*>(aligned);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    // Hints: without huge pages the buffer still works. Small pages first, also where the system
+    // gives huge pages unasked: a small savegame would otherwise make 2 MiB resident in each buffer.
+    madvise(mapping, HugePage, MADV_NOHUGEPAGE);
+    madvise(mapping + HugePage, BufferBytes - HugePage, MADV_HUGEPAGE);
 #endif
     return bytesOf(mapping);
 }
 
-void ImageBuffers::Prefault(void* buffer)
+void ImageBuffers::Expect(void* buffer, size_t bytes)
 {
-    if (!buffer)
+#ifdef MADV_HUGEPAGE
+    if (buffer && bytes >= LargeLoadBytes)
+        madvise(mappingOf(buffer), HugePage, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)bytes;
+#endif
+}
+
+void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
+{
+    const MappedRange range = mappedFor(from, to);
+    if (!buffer || range.length == 0)
         return;
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack the name
+#endif
+    // For a large load the first 2 MiB take a huge page, and the small pages an earlier small
+    // load left there are gathered into one, in idle time (a tenth of a millisecond even where
+    // there is nothing to gather): a read would otherwise fault the rest of those 2 MiB in page
+    // by page. Kernels before 6.1 refuse the gathering, and the small pages stay.
+    if (range.start < HugePage && to >= LargeLoadBytes) {
+        Expect(buffer, to);
+        madvise(mappingOf(buffer), HugePage, MADV_COLLAPSE);
+    }
     // One call faults in the whole range (huge pages where the system has them); kernels before
     // 5.14 refuse the advice, and then the pages are touched one by one.
-    if (madvise(mappingOf(buffer), BufferBytes, MADV_POPULATE_WRITE) != 0)
-        touchPages(mappingOf(buffer));
+    uint8_t* pages = static_cast<uint8_t*>(mappingOf(buffer)) + range.start;
+    if (madvise(pages, range.length, MADV_POPULATE_WRITE) != 0)
+        touchPages(pages, range.length);
 }
 
 void ImageBuffers::Release(void* buffer)

@@ -5,6 +5,7 @@
 #include "ImageTransfer.h"
 
 #include "FileHash.h"
+#include "ImageBuffers.h"
 
 #include <cerrno>
 #include <chrono>
@@ -183,6 +184,7 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
                         + " bytes a savegame may have");
 
     const std::span<uint8_t> staging = image.spare();
+    ImageBuffers::Expect(staging.data(), static_cast<size_t>(size));
     int64_t got = 0;
     try {
         // One read of the whole file: each further call costs more here than the hash of its piece

@@ -14,17 +14,19 @@
 namespace {
 
 // The tags are rare and the bytes between them are mostly zeros with runs of arbitrary bytes, in
-// which a tag's first byte alone turns up every few hundred bytes. Matching the first two bytes
-// together leaves about one false candidate per 64 KiB of such bytes, so the scan runs close to the
-// speed of memchr instead of stopping at every lone first byte. Only a step that holds such a pair
-// tests the third byte as well, which keeps runs like "LELELE" or "CICICI" from making every other
-// position a candidate; one 32-bit compare of the tag's last four bytes then settles a candidate.
+// which a tag's first byte alone turns up every few hundred bytes. Matching a tag's first byte
+// together with one of its last leaves about one false candidate per 64 KiB of such bytes, so the
+// scan runs close to the speed of memchr instead of stopping at every lone first byte; and content
+// that repeats a tag's first bytes ("LELE", "LEAx", uppercase text) offers no such pair, since the
+// last bytes of both tags are no letters. A step that holds a pair then tests every other byte of
+// the tag at all its positions at once, before any branch: content with many near misses ("LEAD"
+// with a wrong tail) costs the vector compares of its steps and no branch per candidate, whose
+// outcome no predictor could learn from a random mix of them.
 
-// A tag as the scans test it: its first three bytes, and its first and last four bytes as words.
+// A tag as the scans test it: its bytes, and its first and last four bytes as words.
 struct TagBytes {
-    uint8_t first;
-    uint8_t second;
-    uint8_t third;
+    std::array<uint8_t, 8> bytes;
+    int size;
     int tailAt;     // where the last four bytes begin
     uint32_t head;  // the first four bytes as load32 reads them
     uint32_t tail;  // the last four bytes as load32 reads them
@@ -42,9 +44,14 @@ constexpr uint32_t wordOf(std::string_view bytes, size_t at)
 
 constexpr TagBytes tagBytes(std::string_view tag)
 {
-    const auto tailAt = static_cast<int>(tag.size()) - 4;
-    return {static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1]), static_cast<uint8_t>(tag[2]), tailAt,
-            wordOf(tag, 0), wordOf(tag, static_cast<size_t>(tailAt))};
+    TagBytes t{};
+    for (size_t i = 0; i < tag.size(); ++i)
+        t.bytes[i] = static_cast<uint8_t>(tag[i]);
+    t.size = static_cast<int>(tag.size());
+    t.tailAt = t.size - 4;
+    t.head = wordOf(tag, 0);
+    t.tail = wordOf(tag, static_cast<size_t>(t.tailAt));
+    return t;
 }
 
 // The tail word must cover every byte after the third, and head and tail the whole tag.
@@ -66,12 +73,6 @@ inline bool startsTag(const uint8_t* h, const TagBytes& tag)
     return load32(h) == tag.head && load32(h + tag.tailAt) == tag.tail;
 }
 
-// The tag at h, whose first three bytes are known to match.
-inline bool restOfTagAt(const uint8_t* h, const TagBytes& tag)
-{
-    return load32(h + tag.tailAt) == tag.tail;
-}
-
 // The scans below call take(h) for every position h in [at, end) where a tag starts, in order, and
 // stop at the first h for which take returns false, returning it; they return nullptr at the end.
 // Every byte of a tag that starts before end lies inside the image (the callers' `last`).
@@ -81,7 +82,7 @@ template <typename Take>
 const uint8_t* eachTagBytewise(const uint8_t* at, const uint8_t* end, const TagBytes& tag, Take& take)
 {
     while (at < end) {
-        const auto* h = static_cast<const uint8_t*>(std::memchr(at, tag.first, static_cast<size_t>(end - at)));
+        const auto* h = static_cast<const uint8_t*>(std::memchr(at, tag.bytes[0], static_cast<size_t>(end - at)));
         if (!h)
             return nullptr;
         if (startsTag(h, tag) && !take(h))
@@ -94,9 +95,9 @@ const uint8_t* eachTagBytewise(const uint8_t* at, const uint8_t* end, const TagB
 // Either tag at h. The tags' first bytes differ.
 inline bool startsEitherTag(const uint8_t* h)
 {
-    if (*h == PlayerTagBytes.first)
+    if (*h == PlayerTagBytes.bytes[0])
         return startsTag(h, PlayerTagBytes);
-    return *h == CityTagBytes.first && startsTag(h, CityTagBytes);
+    return *h == CityTagBytes.bytes[0] && startsTag(h, CityTagBytes);
 }
 
 template <typename Take>
@@ -126,49 +127,75 @@ QUORVANE_AVX2 __m256i bytesEqual(__m256i bytes, uint8_t value)
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)));
 }
 
-// For each position p .. p + 31, all ones where the byte there is the tag's first and the next its second.
-QUORVANE_AVX2 __m256i pairsAt(__m256i here, __m256i next, const TagBytes& tag)
+QUORVANE_AVX2 uint32_t maskOf(__m256i matches)
 {
-    return _mm256_and_si256(bytesEqual(here, tag.first), bytesEqual(next, tag.second));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(matches));
 }
 
-// The positions of a lane whose pairs match and whose third byte (loaded as `third`) too.
-QUORVANE_AVX2 uint32_t withThirdByte(__m256i pairs, __m256i third, const TagBytes& tag)
+QUORVANE_AVX2 bool anyOf(__m256i a, __m256i b, __m256i c, __m256i d)
 {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(pairs, bytesEqual(third, tag.third))));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    return !_mm256_testz_si256(any, any);
 }
 
-// 128 positions per step: a step in which no position holds the tag's first two bytes costs two
-// loads, three operations per 32 positions and one test. Reads up to end + 1.
+// Calls take for each position of a step whose bit is set in the lanes' masks, in order.
 template <typename Take>
-__attribute__((target("avx2"))) const uint8_t* eachTagAvx2(const uint8_t* at, const uint8_t* end,
-                                                            const TagBytes& tag, Take& take)
+QUORVANE_AVX2 const uint8_t* takeEach(const uint8_t* at, const uint32_t (&masks)[4], Take& take)
 {
-    while (end - at >= Step) {
-        __m256i pairs[4];
-        for (int lane = 0; lane < 4; ++lane)
-            pairs[lane] = pairsAt(loadAt(at + lane * Lane), loadAt(at + lane * Lane + 1), tag);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(pairs[0], pairs[1]), _mm256_or_si256(pairs[2], pairs[3]));
-        if (!_mm256_testz_si256(any, any)) {
-            for (int lane = 0; lane < 4; ++lane) {
-                const uint8_t* from = at + lane * Lane;
-                for (uint32_t bits = withThirdByte(pairs[lane], loadAt(from + 2), tag); bits != 0; bits &= bits - 1) {
-                    const uint8_t* h = from + __builtin_ctz(bits);
-                    if (restOfTagAt(h, tag) && !take(h))
-                        return h;
-                }
-            }
+    for (int lane = 0; lane < 4; ++lane)
+        for (uint32_t bits = masks[lane]; bits != 0; bits &= bits - 1) {
+            const uint8_t* h = at + lane * Lane + __builtin_ctz(bits);
+            if (!take(h))
+                return h;
+        }
+    return nullptr;
+}
+
+// For each position p .. p + 31, all ones where the tag's first and last byte lie as in the tag.
+template <const TagBytes& Tag>
+QUORVANE_AVX2 __m256i pairsAt(const uint8_t* p)
+{
+    return _mm256_and_si256(bytesEqual(loadAt(p), Tag.bytes[0]),
+                            bytesEqual(loadAt(p + Tag.size - 1), Tag.bytes[size_t(Tag.size - 1)]));
+}
+
+// `matches` narrowed to the positions from p where the tag's bytes between its first and its last,
+// from K on, follow too.
+template <const TagBytes& Tag, int K = 1>
+QUORVANE_AVX2 __m256i wholeTagAt(__m256i matches, const uint8_t* p)
+{
+    if constexpr (K == Tag.size - 1)
+        return matches;
+    else
+        return wholeTagAt<Tag, K + 1>(_mm256_and_si256(matches, bytesEqual(loadAt(p + K), Tag.bytes[K])), p);
+}
+
+// 128 positions per step: a step in which no position holds the tag's pair costs two loads, three
+// operations per 32 positions and one test. Reads up to end + size - 2.
+template <const TagBytes& Tag, typename Take>
+__attribute__((target("avx2"))) const uint8_t* eachTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)
+{
+    for (ptrdiff_t steps = (end - at) / Step; steps > 0; --steps) {
+        const __m256i p0 = pairsAt<Tag>(at), p1 = pairsAt<Tag>(at + Lane), p2 = pairsAt<Tag>(at + 2 * Lane),
+                      p3 = pairsAt<Tag>(at + 3 * Lane);
+        if (anyOf(p0, p1, p2, p3)) {
+            const uint32_t masks[4] = {maskOf(wholeTagAt<Tag>(p0, at)), maskOf(wholeTagAt<Tag>(p1, at + Lane)),
+                                       maskOf(wholeTagAt<Tag>(p2, at + 2 * Lane)),
+                                       maskOf(wholeTagAt<Tag>(p3, at + 3 * Lane))};
+            if (const uint8_t* stop = takeEach(at, masks, take))
+                return stop;
         }
         at += Step;
     }
-    return eachTagBytewise(at, end, tag, take);
+    return eachTagBytewise(at, end, Tag, take);
 }
 
-// The one pass looks a position's first byte up by its low nibble (the tags' first bytes differ
-// there) in three tables: the byte itself when it is a tag's first byte, and that tag's second and
-// third byte. A position holds a tag's first two bytes exactly when the first lookup gives the byte
-// back and the second gives the byte that follows it.
-static_assert((PlayerTagBytes.first & 15) != (CityTagBytes.first & 15));
+// The one pass looks a position's byte up by its low nibble (the tags' first bytes differ there)
+// in one table per byte of the longer tag: table 0 gives the byte itself when it is a tag's first
+// byte, table K that tag's byte K. A position holds a tag's bytes 0 and K exactly when the first
+// lookup gives the byte back and table K gives the byte K places on. Its pair is the first byte and
+// the shorter tag's last, at the same place in both.
+static_assert((PlayerTagBytes.bytes[0] & 15) != (CityTagBytes.bytes[0] & 15));
 
 using NibbleTable = std::array<uint8_t, 32>;  // both 128-bit halves alike, as vpshufb looks up in each
 
@@ -178,68 +205,75 @@ constexpr NibbleTable nibbleTable(int byteOfTag)
     for (int n = 0; n < 16; ++n)  // a byte whose low nibble is not n: never given back by a lookup
         table[size_t(n)] = table[size_t(n + 16)] = static_cast<uint8_t>(n ^ 1);
     for (const TagBytes& tag : {PlayerTagBytes, CityTagBytes}) {
-        const uint8_t value = byteOfTag == 0 ? tag.first : byteOfTag == 1 ? tag.second : tag.third;
-        table[size_t(tag.first & 15)] = table[size_t((tag.first & 15) + 16)] = value;
+        // Past a tag's end, anything: the pass takes the shorter tag's ending for a match there.
+        const uint8_t value = byteOfTag < tag.size ? tag.bytes[size_t(byteOfTag)] : 0;
+        table[size_t(tag.bytes[0] & 15)] = table[size_t((tag.bytes[0] & 15) + 16)] = value;
     }
     return table;
 }
 
-constexpr NibbleTable FirstBytes = nibbleTable(0);
-constexpr NibbleTable SecondBytes = nibbleTable(1);
-constexpr NibbleTable ThirdBytes = nibbleTable(2);
+constexpr int LongerTag = std::max(PlayerTagBytes.size, CityTagBytes.size);
+constexpr int ShorterTag = std::min(PlayerTagBytes.size, CityTagBytes.size);
+constexpr uint8_t ShorterTagFirst = (PlayerTagBytes.size < CityTagBytes.size ? PlayerTagBytes : CityTagBytes).bytes[0];
+constexpr int PairByte = ShorterTag - 1;
 
-// All ones where `following` holds the byte that the table gives for the first byte in `here`.
-// A first byte of 0x80 and up looks up zero, which no byte that high equals.
-QUORVANE_AVX2 __m256i looksUp(__m256i table, __m256i here, __m256i following)
+constexpr std::array<NibbleTable, LongerTag> TagTables = [] {
+    std::array<NibbleTable, LongerTag> tables{};
+    for (int k = 0; k < LongerTag; ++k)
+        tables[size_t(k)] = nibbleTable(k);
+    return tables;
+}();
+
+// All ones where `following` holds the byte that table K gives for the byte in `here`.
+// A byte of 0x80 and up looks up zero, which no byte that high equals.
+template <int K>
+QUORVANE_AVX2 __m256i looksUp(__m256i here, __m256i following)
 {
-    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, here), following);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(loadAt(TagTables[K].data()), here), following);
 }
 
-// Both tags in one pass, their first three bytes tested exactly at every position of a step that
-// holds a byte other than zero: eight operations per 32 positions, against three for each tag alone
-// over twice the memory traffic. Testing all three bytes up front, rather than the third only in
-// steps with a pair, keeps text in which the tags' pairs are common (uppercase letters) from
-// costing a mispredicted branch in every few steps.
-// Reads up to end + 1.
+// For each position p .. p + 31, all ones where either tag's pair lies as in the tag.
+QUORVANE_AVX2 __m256i eitherPairAt(__m256i here, const uint8_t* p)
+{
+    return _mm256_and_si256(looksUp<0>(here, here), looksUp<PairByte>(here, loadAt(p + PairByte)));
+}
+
+// `matches` narrowed to the positions from p where the rest of the tag their first byte begins
+// follows, from byte K on.
+template <int K = 1>
+QUORVANE_AVX2 __m256i eitherWholeTagAt(__m256i matches, __m256i here, const uint8_t* p)
+{
+    if constexpr (K == LongerTag) {
+        return matches;
+    } else if constexpr (K == PairByte) {
+        return eitherWholeTagAt<K + 1>(matches, here, p);
+    } else {
+        __m256i next = looksUp<K>(here, loadAt(p + K));
+        if constexpr (K >= ShorterTag)  // the shorter tag has ended: its positions match whatever follows
+            next = _mm256_or_si256(next, bytesEqual(here, ShorterTagFirst));
+        return eitherWholeTagAt<K + 1>(_mm256_and_si256(matches, next), here, p);
+    }
+}
+
+// Both tags in one pass. A step of 128 zero bytes, where no tag can start, costs its four loads
+// and one test (most of a savegame is zeros); any other step tests both tags' pairs at every
+// position, five operations per 32 positions, and only a step with such a pair tests the rest of
+// both tags. Reads up to end + the longer tag's size - 2.
 template <typename Take>
 __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)
 {
-    const __m256i firsts = loadAt(FirstBytes.data());
-    const __m256i seconds = loadAt(SecondBytes.data());
-    const __m256i thirds = loadAt(ThirdBytes.data());
-    while (end - at >= Step) {
-        __m256i here[4];
-        for (int lane = 0; lane < 4; ++lane)
-            here[lane] = loadAt(at + lane * Lane);
-        // No tag starts at a zero byte, and most of a savegame is zeros: a step of nothing else
-        // costs its four loads and one test.
-        const __m256i bits = _mm256_or_si256(_mm256_or_si256(here[0], here[1]), _mm256_or_si256(here[2], here[3]));
-        if (_mm256_testz_si256(bits, bits)) {
-            at += Step;
-            continue;
-        }
-        __m256i found[4];
-        for (int lane = 0; lane < 4; ++lane) {
-            const uint8_t* from = at + lane * Lane;
-            found[lane] = _mm256_and_si256(
-                _mm256_and_si256(looksUp(firsts, here[lane], here[lane]), looksUp(seconds, here[lane], loadAt(from + 1))),
-                looksUp(thirds, here[lane], loadAt(from + 2)));
-        }
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(found[0], found[1]), _mm256_or_si256(found[2], found[3]));
-        if (!_mm256_testz_si256(any, any)) {
-            // The masks first, each lane by name: indexing the vectors in the loop below would keep
-            // them in memory, and store them there in every step.
-            const uint32_t masks[4] = {static_cast<uint32_t>(_mm256_movemask_epi8(found[0])),
-                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[1])),
-                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[2])),
-                                       static_cast<uint32_t>(_mm256_movemask_epi8(found[3]))};
-            for (int lane = 0; lane < 4; ++lane) {
-                const uint8_t* from = at + lane * Lane;
-                for (uint32_t bits = masks[lane]; bits != 0; bits &= bits - 1) {
-                    const uint8_t* h = from + __builtin_ctz(bits);
-                    if (restOfTagAt(h, *h == PlayerTagBytes.first ? PlayerTagBytes : CityTagBytes) && !take(h))
-                        return h;
-                }
+    for (ptrdiff_t steps = (end - at) / Step; steps > 0; --steps) {
+        const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
+        if (anyOf(h0, h1, h2, h3)) {
+            const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane), p2 = eitherPairAt(h2, at + 2 * Lane),
+                          p3 = eitherPairAt(h3, at + 3 * Lane);
+            if (anyOf(p0, p1, p2, p3)) {
+                // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
+                const uint32_t masks[4] = {maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
+                                           maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)),
+                                           maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
+                if (const uint8_t* stop = takeEach(at, masks, take))
+                    return stop;
             }
         }
         at += Step;
@@ -256,14 +290,14 @@ bool cpuHasAvx2()
 }
 #endif
 
-template <typename Take>
-const uint8_t* eachTag(const uint8_t* at, const uint8_t* end, const TagBytes& tag, Take&& take)
+template <const TagBytes& Tag, typename Take>
+const uint8_t* eachTag(const uint8_t* at, const uint8_t* end, Take&& take)
 {
 #ifdef QUORVANE_TAG_SCAN_AVX2
     if (cpuHasAvx2())
-        return eachTagAvx2(at, end, tag, take);
+        return eachTagAvx2<Tag>(at, end, take);
 #endif
-    return eachTagBytewise(at, end, tag, take);
+    return eachTagBytewise(at, end, Tag, take);
 }
 
 template <typename Take>
@@ -276,13 +310,14 @@ const uint8_t* eachEitherTag(const uint8_t* at, const uint8_t* end, Take&& take)
     return eachEitherTagBytewise(at, end, take);
 }
 
-// First position from `from` to `last` (inclusive) where `tag` starts, or -1.
-int32_t findTag(const SaveImage& image, int32_t from, int32_t last, const TagBytes& tag)
+// First position from `from` to `last` (inclusive) where `Tag` starts, or -1.
+template <const TagBytes& Tag>
+int32_t findTag(const SaveImage& image, int32_t from, int32_t last)
 {
     if (from < 0 || last < from)
         return -1;
     const auto* base = image.SaveBuf.data();
-    const uint8_t* hit = eachTag(base + from, base + last + 1, tag, [](const uint8_t*) { return false; });
+    const uint8_t* hit = eachTag<Tag>(base + from, base + last + 1, [](const uint8_t*) { return false; });
     return hit ? static_cast<int32_t>(hit - base) : -1;
 }
 
@@ -306,15 +341,15 @@ void storeCity(const SaveImage& image, SaveTables& tables, int32_t index, int32_
 
 int32_t FindPlayerRecord(const SaveImage& image, int32_t from)
 {
-    return findTag(image, from, image.SaveSize - PlayerRecordReach, PlayerTagBytes);
+    return findTag<PlayerTagBytes>(image, from, image.SaveSize - PlayerRecordReach);
 }
 
 void getCityAdd(const SaveImage& image, SaveTables& tables)
 {
     int32_t count = 0;
     const int32_t last = lastCityTag(image);
-    for (int32_t q = findTag(image, FirstCityTag, last, CityTagBytes); q >= 0 && count < MaxCities;
-         q = findTag(image, q + 1, last, CityTagBytes))
+    for (int32_t q = findTag<CityTagBytes>(image, FirstCityTag, last); q >= 0 && count < MaxCities;
+         q = findTag<CityTagBytes>(image, q + 1, last))
         storeCity(image, tables, count++, q);
     tables.CityCount = count;
 }
@@ -351,12 +386,12 @@ int32_t FindRecords(const SaveImage& image, int32_t from, bool withCities, Recor
         return found < room;
     };
     if (!withCities) {
-        eachTag(base + from, end, PlayerTagBytes, [&](const uint8_t* h) { return keep(h, RecordKind::Player); });
+        eachTag<PlayerTagBytes>(base + from, end, [&](const uint8_t* h) { return keep(h, RecordKind::Player); });
         return found;
     }
     const int32_t lastCity = lastCityTag(image);
     eachEitherTag(base + from, end, [&](const uint8_t* h) {
-        if (*h == PlayerTagBytes.first)
+        if (*h == PlayerTagBytes.bytes[0])
             return keep(h, RecordKind::Player);
         const auto offset = static_cast<int32_t>(h - base);
         return offset < FirstCityTag || offset > lastCity || keep(h, RecordKind::City);

@@ -40,6 +40,7 @@ void SaveImage::takeSpare(int64_t got)
     // The bytes past the new file keep what the image held there.
     if (written_ > got)
         std::memcpy(staging.data() + got, SaveBuf.data() + got, static_cast<size_t>(written_ - got));
+    ready_[1 - current_] = std::max(ready_[1 - current_], got);
     current_ = 1 - current_;
     SaveBuf = staging;
     SaveSize = static_cast<int32_t>(got);
@@ -47,9 +48,31 @@ void SaveImage::takeSpare(int64_t got)
     hashPending_ = true;
 }
 
-void SaveImage::PrepareSpare()
+void SaveImage::PrepareSpare(int64_t bytes)
 {
-    ImageBuffers::Prefault(buffers_[1 - current_]);
+    while (PrepareSpareStep(bytes)) {
+    }
+}
+
+bool SaveImage::PrepareSpareStep(int64_t bytes)
+{
+    const int spare = 1 - current_;
+    const int64_t target = std::clamp<int64_t>(bytes, 0, SaveBufCapacity);
+    int64_t& ready = ready_[spare];
+    if (ready >= target)
+        return false;
+    const int64_t to = std::min(target, ready + PrepareStepBytes);
+    ImageBuffers::Prefault(buffers_[spare], static_cast<size_t>(ready), static_cast<size_t>(to));
+    ready = to;
+    return to < target;
+}
+
+int64_t SaveImage::LikelyNextLoad() const
+{
+    // A quarter more than this file and 64 KiB, and at least what a load copies over from the
+    // image's tail: games grow from save to save.
+    constexpr int64_t Margin = 64 * 1024;
+    return std::min<int64_t>(SaveBufCapacity, std::max<int64_t>(written_, SaveSize + SaveSize / 4 + Margin));
 }
 
 uint64_t SaveImage::LoadedHash()

@@ -48,10 +48,20 @@ struct SaveImage {
     static bool InImage(int64_t offset, int64_t width);
     bool InFile(int64_t offset, int64_t width) const;
 
-    // Makes the spare buffer, the one the next load reads into, resident, so that load takes no
-    // page faults; changes no byte of either buffer. For idle time after a load: it costs the
-    // faults the next load would take (a few milliseconds at most).
-    void PrepareSpare();
+    // Makes the spare buffer, the one the next load reads into, resident as far as a load of
+    // `bytes` bytes reaches (all of it by default), so that such a load takes no page faults;
+    // changes no byte of the image, nor any that a later load keeps. For idle time: it costs the
+    // faults that load would take (a few milliseconds at most).
+    void PrepareSpare(int64_t bytes = SaveBufCapacity);
+    // The same a piece of at most PrepareStepBytes a call, for a window that takes the user's keys
+    // and clicks between the pieces: true while more is left. What a load or an earlier call made
+    // resident is not done again.
+    bool PrepareSpareStep(int64_t bytes);
+    static constexpr int64_t PrepareStepBytes = int64_t{1} << 20;
+
+    // How far the next load likely reaches: a later savegame of the same game, a little longer than
+    // this one. Memory in proportion to the file: a small savegame leaves the spare mostly untouched.
+    int64_t LikelyNextLoad() const;
 
     // The hash (FileHash.h) of the SaveSize bytes the last load read. A load leaves it undone, since
     // only a save compares with it; it is taken from the image on the first call, or before the first
@@ -89,6 +99,9 @@ private:
 
     Bytes* buffers_[2];
     int current_ = 0;
+    // Of each buffer, how many bytes from its start a read into it or PrepareSpareStep has made
+    // resident (under Wine, only a read makes a later read into them fast).
+    int64_t ready_[2] = {0, 0};
     // One past the last byte that a load or a field write has ever set: beyond it both buffers are
     // zero, so a shorter load need carry over only the bytes below it.
     int64_t written_ = 0;

@@ -1,9 +1,59 @@
 // SPDX-License-Identifier: MIT
 #include "QtListBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws a row as the style does, its text drawn in one call: the style lays every row's text out
+// in a text layout of its own, which was most of what a list of other names cost to draw again
+// after a load (32 rows, 45 thousand instructions each). The rows hold plain text, no icon, no
+// check box, one line.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QWidget* widget = row.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        painter->save();
+        painter->setClipRect(row.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, widget);
+        QPalette::ColorGroup group = row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(row.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(row.palette.color(group, row.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->setFont(row.font);
+        // The whole row, as the style gives a row with neither icon nor check box, less the margin
+        // it keeps on either side of the text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &row, widget) + 1;
+        const QRect room = row.rect.adjusted(margin, 0, -margin, 0);
+        painter->drawText(room, int(row.displayAlignment) | Qt::TextSingleLine,
+                          row.fontMetrics.elidedText(row.text, row.textElideMode, room.width()));
+        if (row.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(row);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &row, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            const QPalette::ColorGroup enabled = row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            focus.backgroundColor = row.palette.color(enabled, row.state & QStyle::State_Selected ? QPalette::Highlight
+                                                                                                  : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
 
 QtListBox::QtListBox(QWidget* parent)
     : QListWidget(parent)
@@ -11,6 +61,7 @@ QtListBox::QtListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setSortingEnabled(false);
+    setItemDelegate(new RowDelegate(this));
 }
 
 int QtListBox::ItemIndex() const

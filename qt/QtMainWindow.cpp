@@ -161,7 +161,11 @@ void QtMainWindow::raise(const UserEvent& event)
         idleWorkQueued_ = true;
         AfterPaint::Run(this, [this] {
             idleWorkQueued_ = false;
-            RunHandler(*errors_, [this] { handlers_->PrepareSaveAndNextLoad(); });
+            // All of it in one go: a few milliseconds, after the paint.
+            RunHandler(*errors_, [this] {
+                while (handlers_->PrepareSaveAndNextLoad()) {
+                }
+            });
         });
     }
 }

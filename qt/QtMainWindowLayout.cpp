@@ -15,6 +15,7 @@
 #include "TextControl.h"
 #include "Version.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,8 +54,32 @@ QLabel* label(QWidget* parent, const LayoutControl& control)
 
 } // namespace
 
+namespace {
+
+// The application's font is the controls' own while they are made: a line edit lays its text out
+// with the application's font before its parent's font reaches it, and that loaded a second face,
+// at another size, that nothing draws with (two font engines, about a tenth of the window's making).
+// Windows made later (boxes, the open dialog) keep the system's font.
+class ControlFontWhileMaking {
+public:
+    ControlFontWhileMaking()
+        : before_(QApplication::font())
+    {
+        QApplication::setFont(QtControlFont());
+    }
+    ~ControlFontWhileMaking() { QApplication::setFont(before_); }
+    ControlFontWhileMaking(const ControlFontWhileMaking&) = delete;
+    ControlFontWhileMaking& operator=(const ControlFontWhileMaking&) = delete;
+
+private:
+    QFont before_;
+};
+
+} // namespace
+
 void QtMainWindow::buildWindow()
 {
+    const ControlFontWhileMaking controlFont;
     setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
     setFont(QtControlFont());
 

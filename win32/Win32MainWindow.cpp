@@ -36,6 +36,14 @@ RECT rect(int x, int y, int width, int height)
     return RECT{x, y, x + width, y + height};
 }
 
+double millisecondsNow()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 LRESULT CALLBACK paneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -159,9 +167,10 @@ HWND Win32MainWindow::pane(HWND parent, RECT at)
 }
 
 // The controls are made in the layout's tab walk: the dialog keyboard follows the order of making.
-// The hidden pages' controls wait for the window's first paint (buildLaterPages): they are most of
-// the window's controls, and each costs most of a millisecond to make under Wine. Within a page the
-// order of making is the walk's still, so the keyboard's order is the same. Their wrappers exist
+// The hidden pages' controls wait for the window's first paint and are then made a few at a time
+// in idle time (makeLaterPieces): they are most of the window's controls, and each costs most of a
+// millisecond to make under Wine, so making them at once kept the user's first key or click waiting
+// 130 ms. Within a page the order of making is the walk's still, so the keyboard's order is the same. Their wrappers exist
 // from the start, so that the handlers are given the same controls before those pages are made as
 // after.
 void Win32MainWindow::buildControls()
@@ -194,18 +203,34 @@ void Win32MainWindow::buildControls()
         wrappers_.push_back(makeWrapper(layout[i], made_[i]));
 }
 
-void Win32MainWindow::buildLaterPages()
+bool Win32MainWindow::makeLaterPieces(double forMs)
 {
-    if (later_.empty())
-        return;
     const std::vector<LayoutControl>& layout = MainLayout();
-    for (const Later& c : later_)
+    const double until = millisecondsNow() + forMs;
+    while (laterMade_ < later_.size()) {
+        const Later& c = later_[laterMade_++];
         made_[static_cast<size_t>(c.index)] =
             makeControl(layout[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.page)], c.at);
-    for (const Later& c : later_)
-        attach(wrappers_[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.index)]);
-    later_.clear();
-    bindEvents();
+        if (millisecondsNow() >= until)
+            break;
+    }
+    if (laterMade_ < later_.size())
+        return true;
+    if (!later_.empty()) {
+        for (const Later& c : later_)
+            attach(wrappers_[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.index)]);
+        later_.clear();
+        laterMade_ = 0;
+        bindEvents();
+        schedulePreparation();  // the pages are whole: the handlers' idle work follows
+    }
+    return false;
+}
+
+void Win32MainWindow::buildLaterPages()
+{
+    while (makeLaterPieces(1e9)) {
+    }
 }
 
 HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)

@@ -48,8 +48,8 @@ public:
     [[nodiscard]] TfrmMain& handlers() const { return *handlers_; }
     // The controls the handlers use, as this window made them.
     [[nodiscard]] const MainControls& Controls() const { return controls_; }
-    // For a test of the window alone: the user events go to `sink` instead of the handlers; null
-    // sends them to the handlers again.
+    // For a test of the window alone: the user events go to `sink`, and the idle work is its,
+    // instead of the handlers'; null gives them to the handlers again.
     void RouteEventsTo(UserEventSink* sink) { sink_ = sink; }
 
     // Shows the window; the first time, centred on the work area of its monitor and kept within it.
@@ -112,8 +112,10 @@ private:
     // Makes the controls of the layout but the hidden pages', and a wrapper for every control of a
     // kind the handlers use.
     void buildControls();
-    // Makes the hidden pages' controls (once; later calls do nothing), gives the wrappers their
-    // windows and binds their events.
+    // Makes the hidden pages' controls not made yet for about forMs (one at least) and, once all
+    // are made, gives the wrappers their windows and binds their events; true while some are left.
+    bool makeLaterPieces(double forMs);
+    // Makes all the hidden pages' controls not made yet (later calls do nothing).
     void buildLaterPages();
     // at: in the parent window, at 96 dpi.
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
@@ -138,6 +140,14 @@ private:
     void showPage(int i);
     // Runs the event's handler behind the error box, then the idle work it leaves after a timer.
     void raise(const UserEvent& event);
+    // Has the handlers' idle work (TfrmMain::PrepareSaveAndNextLoad) begun anew once the paint of
+    // what changed has come, a timer later.
+    void schedulePreparation();
+    // One piece of the idle work (the hidden pages' controls, then the handlers' idle work), unless
+    // (mayWait) the user's keys or clicks wait to be taken.
+    void idleStep(bool mayWait);
+    // Where the user events go and whose idle work runs: the handlers, or what a test routed them to.
+    [[nodiscard]] UserEventSink& sink() const;
     // Runs work behind the error box, then draws the lists it filled.
     void run(const std::function<void()>& work);
 
@@ -174,6 +184,8 @@ private:
     std::vector<Wrapper> wrappers_;   // by layout index
     std::vector<bool> bound_;         // by layout index: its events are bound
     std::vector<Later> later_;
+    size_t laterMade_ = 0;       // of later_
+    bool preparationDue_ = false;  // the handlers' idle work has pieces left to do
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;
     std::map<HWND, HWND> upDownOf_;  // of each spin edit's EDIT, until its Win32SpinEdit is made

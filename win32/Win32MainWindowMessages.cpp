@@ -14,10 +14,24 @@
 
 namespace {
 
-constexpr UINT BuildLaterPagesMessage = WM_APP;
+// One piece of the idle work: the hidden pages' controls, then the handlers' idle work.
+constexpr UINT IdleStepMessage = WM_APP;
 // Timers come after the paint of what a handler changed, so this one's work waits for it.
 constexpr UINT_PTR AfterShownTimer = 1;
 constexpr UINT AfterShownDelayMs = 30;
+// Takes up the idle work again once the user's keys or clicks that made it stop have been taken.
+constexpr UINT_PTR IdleResumeTimer = 2;
+constexpr UINT IdleResumeDelayMs = 1;
+// How long one piece of the hidden pages' making may take: under Wine a control costs most of a
+// millisecond, so a key or click waits for a few of them at most.
+constexpr double LaterPiecesMs = 4.0;
+
+// A key or a mouse button the user pressed waits in the thread's queue. Mouse moves do not count:
+// a pointer passing over the window would keep the idle work from ever going on.
+bool userInputWaiting()
+{
+    return (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) & (QS_KEY | QS_MOUSEBUTTON)) != 0;
+}
 
 } // namespace
 
@@ -60,10 +74,8 @@ void Win32MainWindow::Show(int showCommand)
     }
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
-    // Posted messages are taken before input: no key or click reaches the window before its later
-    // pages are made.
     if (!later_.empty())
-        PostMessageW(window_, BuildLaterPagesMessage, 0, 0);
+        PostMessageW(window_, IdleStepMessage, 0, 0);
 }
 
 void Win32MainWindow::Deliver(MSG& message)
@@ -86,6 +98,8 @@ int Win32MainWindow::RunMessageLoop()
 
 void Win32MainWindow::run(const std::function<void()>& work)
 {
+    // No handler meets a control whose page is not made yet.
+    buildLaterPages();
     RunHandler(boxes_, work);
     // The lists a handler filled are drawn once it is done.
     for (const Wrapper& wrapper : wrappers_)
@@ -93,18 +107,49 @@ void Win32MainWindow::run(const std::function<void()>& work)
             (*list)->ReleaseRedraw();
 }
 
+UserEventSink& Win32MainWindow::sink() const
+{
+    if (sink_)
+        return *sink_;
+    return *handlers_;
+}
+
 void Win32MainWindow::raise(const UserEvent& event)
 {
-    run([&] {
-        if (sink_)
-            sink_->Raise(event);
-        else
-            handlers_->Raise(event);
-    });
+    run([&] { sink().Raise(event); });
     // Once the window has shown a load, and its paint has come, the loaded bytes are hashed for the
     // save's check and the buffer the next load reads into is made resident.
-    if (handlers_->SaveAndNextLoadUnprepared())
-        SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+    if (sink().SaveAndNextLoadUnprepared())
+        schedulePreparation();
+}
+
+void Win32MainWindow::schedulePreparation()
+{
+    preparationDue_ = false;  // what it did for the last load is begun anew, after the paint
+    SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+}
+
+void Win32MainWindow::idleStep(bool mayWait)
+{
+    // The user first: a key or a click waiting is taken before any more of this work, which a
+    // timer takes up again.
+    if (mayWait && userInputWaiting()) {
+        SetTimer(window_, IdleResumeTimer, IdleResumeDelayMs, nullptr);
+        return;
+    }
+    bool more = false;
+    if (!later_.empty()) {
+        more = makeLaterPieces(LaterPiecesMs);
+    } else if (preparationDue_) {
+        // While the user looks at the window: the buffer the next load reads into made resident
+        // and, once a load is shown, first the hash a save compares with. At start that buffer is
+        // the first load's: under Wine a read into memory never touched is the slowest part of a
+        // first load (60 ms against 45 for a read into touched pages of the bare program).
+        run([&] { more = sink().PrepareSaveAndNextLoad(); });
+        preparationDue_ = more;
+    }
+    if (more)
+        PostMessageW(window_, IdleStepMessage, 0, 0);
 }
 
 void Win32MainWindow::command(WORD id, WORD code)
@@ -206,20 +251,22 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         updateScrollBars();
         return 0;
     }
-    case BuildLaterPagesMessage:
-        buildLaterPages();
-        SetTimer(window_, AfterShownTimer, AfterShownDelayMs, nullptr);
+    case IdleStepMessage:
+        idleStep(true);
         return 0;
     case WM_TIMER:
-        if (wParam != AfterShownTimer)
-            break;
-        KillTimer(window_, AfterShownTimer);
-        // While the user looks at the window: the buffer the next load reads into made resident and,
-        // once a load is shown, the hash a save compares with. At start that buffer is the first
-        // load's: under Wine a read into memory never touched is the slowest part of a first load
-        // (60 ms against 45 for a read into touched pages of the bare program).
-        run([this] { handlers_->PrepareSaveAndNextLoad(); });
-        return 0;
+        if (wParam == AfterShownTimer) {
+            KillTimer(window_, AfterShownTimer);
+            preparationDue_ = true;
+            idleStep(true);
+            return 0;
+        }
+        if (wParam == IdleResumeTimer) {
+            KillTimer(window_, IdleResumeTimer);
+            idleStep(false);  // the keys and clicks that stopped it are taken: a piece at least
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         if (quitOnClose_)
             PostQuitMessage(0);

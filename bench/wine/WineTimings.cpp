@@ -3,7 +3,9 @@
 // are QueryPerformanceCounter milliseconds.
 //   --startup PROGRAM.exe      starts the program and prints the milliseconds from CreateProcess to
 //                              its window shown and painted (visible, and a message sent to it
-//                              answered: the first paint runs before the message loop)
+//                              answered: the first paint runs before the message loop), then to
+//                              ready for input: a command posted to the window then (minimize, as
+//                              from its system menu) carried out
 //   --loads editor|bare A B    two loads through the editor's window or the bare window, files A
 //                              then B (Windows paths), by the open dialog filled in and confirmed
 //                              in process: prints, for each file, the milliseconds from OK to the
@@ -12,13 +14,16 @@
 //   --startup-split editor|bare
 //                              where a start-up goes, in this process: milliseconds from the
 //                              process's creation to main, the window built, the handlers bound,
-//                              the window shown and painted
+//                              the window shown and painted, ready for input (a message posted
+//                              once it was shown taken, a key pressed then taken), and every
+//                              control made (the editor's hidden pages; the bare window has none)
 //   --write-fixtures DIR       writes the two largest savegames the loads use (first.sav, second.sav)
 #include "BareWindow.h"
 #include "LargeSave.h"
 #include "Main.h"
 #include "MainLayout.h"
 #include "SaveDocument.h"
+#include "SaveLayout.h"
 #include "TimedLabel.h"
 #include "TimedOpenDialog.h"
 #include "Win32Environment.h"
@@ -139,7 +144,16 @@ int startup(const wchar_t* program)
     if (!SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, StepLimitMs, &answer))
         stepFailed("the program's first paint", "did not end within the step limit");
     const LONGLONG shown = now();
-    std::printf("%.2f\n", millisecondsBetween(start, shown));
+    // Posted messages are taken in turn, after what the program posted itself at start-up, and a
+    // sent one would go before them: the minimize shows when the program takes its next command.
+    PostMessageW(search.found, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    while (!IsIconic(search.found)) {
+        if (millisecondsBetween(shown, now()) > StepLimitMs)
+            stepFailed("the program's first posted command", "was not carried out within the step limit");
+        Sleep(0);
+    }
+    const LONGLONG ready = now();
+    std::printf("%.2f %.2f\n", millisecondsBetween(start, shown), millisecondsBetween(start, ready));
     PostMessageW(search.found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(child.hProcess, StepLimitMs) != WAIT_OBJECT_0)
         TerminateProcess(child.hProcess, 1);
@@ -246,7 +260,7 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
         Win32MainWindow window(theDocument(), environment);
         // The load runs on handlers of the benchmark's own, on the window's controls but for the
         // dialog and the file size's label, which note when the dialog returned and when the file
-        // was read; the window's own handlers do its idle work, on the same document.
+        // was read; the window's idle work runs on them too.
         MainControls controls = window.Controls();
         TimedOpenDialog dialog(*controls.OpenDialog1);
         TimedLabel sizeLabel(*controls.lblFilesize);
@@ -263,6 +277,8 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
                 if (event.control == LayoutIndex("btnLoad"))
                     loaded();
             }
+            bool PrepareSaveAndNextLoad() override { return handlers.PrepareSaveAndNextLoad(); }
+            bool SaveAndNextLoadUnprepared() const override { return handlers.SaveAndNextLoadUnprepared(); }
         } timedLoads(frmMain, [&] {
             closedAt = dialog.ReturnedAt();
             readAt = sizeLabel.SetAt();
@@ -336,19 +352,50 @@ double sinceProcessCreated()
     return static_cast<double>(ticks(nowTime) - ticks(created)) / TicksPerMs;
 }
 
+// A key no control handles, pressed and let go as the keyboard would: the user's first key.
+constexpr WORD ProbeKey = VK_F24;
+
+void pressProbeKey(HWND window)
+{
+    SetForegroundWindow(window);
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = ProbeKey;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
 // Where the editor's start-up goes, in this process (which holds the editor's code): milliseconds
 // from the process's creation to main, the window built, the form's handlers bound, the window
-// shown and painted, and every message the start-up left taken (the editor makes its hidden pages
-// then, before any input reaches it).
+// shown and painted, then ready for input: a message posted right after it was shown taken (posted
+// messages are taken in turn, so it waits for what start-up posted before it), and a key pressed
+// then (keys are taken after every posted message, unless the window lets them in first); and every
+// control made (the editor makes its hidden pages' controls in idle time after its first paint).
 int startupSplit(bool editor)
 {
+    static Watchdog watchdog;
     const double entered = sinceProcessCreated();
-    double built = 0, bound = 0, shown = 0, settled = 0;
-    const auto takeWaiting = [](const std::function<void(MSG&)>& deliver) {
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            deliver(message);
-        return sinceProcessCreated();
+    double built = 0, bound = 0, shown = 0, posted = -1, key = -1, allMade = -1;
+    const auto settle = [&](HWND window, const std::function<bool()>& made, const std::function<void(MSG&)>& deliver) {
+        PostMessageW(window, WM_NULL, 0, 0);
+        pressProbeKey(window);
+        watchdog.Begin("the start-up's probe message, probe key and idle work");
+        while (posted < 0 || key < 0 || allMade < 0) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (posted < 0 && message.message == WM_NULL && message.hwnd == window)
+                    posted = sinceProcessCreated();
+                if (key < 0 && message.message == WM_KEYDOWN && message.wParam == ProbeKey)
+                    key = sinceProcessCreated();
+                deliver(message);
+                if (allMade < 0 && made())
+                    allMade = sinceProcessCreated();
+            }
+        }
+        watchdog.End();
     };
     if (editor) {
         // The window makes its handlers and binds them as it is built.
@@ -356,18 +403,19 @@ int startupSplit(bool editor)
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settled = takeWaiting([&window](MSG& m) { window.Deliver(m); });
+        settle(window.Window(), [&window] { return window.ControlWindow(AdvanceBoxName(AdvanceCount)) != nullptr; },
+               [&window](MSG& m) { window.Deliver(m); });
     } else {
         BareWindow window;
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settled = takeWaiting([](MSG& m) {
+        settle(window.Window(), [] { return true; }, [](MSG& m) {
             TranslateMessage(&m);
             DispatchMessageW(&m);
         });
     }
-    std::printf("%.2f %.2f %.2f %.2f %.2f\n", entered, built, bound, shown, settled);
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", entered, built, bound, shown, posted, key, allMade);
     return 0;
 }
 

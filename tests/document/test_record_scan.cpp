@@ -170,6 +170,26 @@ Image uppercaseText(size_t size, std::mt19937& random)
     return image;
 }
 
+// Near misses of both tags in random order, each with a random byte where it goes wrong: a tag's
+// first three bytes, all but its last, and each tag whole but for one byte. Small bytes follow
+// each, so that a player record taken for one by mistake would be in play and show.
+Image nearTagsAtRandom(size_t size, std::mt19937& random)
+{
+    const std::string units[] = {"LEA", "CIT", Player.substr(0, Player.size() - 1), City.substr(0, City.size() - 1),
+                                 "LEAD", "CITY"};
+    Image image(size);
+    for (size_t at = 0; at < size;) {
+        std::string unit = units[random() % std::size(units)];
+        const size_t wrong = random() % (unit.size() + 1);
+        unit.insert(wrong, 1, char(random() % 2 ? 'x' : 0x20));
+        for (int i = 0; i < 8; ++i)
+            unit += char(random() % 4);
+        plant(image, at, unit);
+        at += unit.size();
+    }
+    return image;
+}
+
 struct ImageKind {
     const char* name;
     std::function<Image(size_t, std::mt19937&)> make;
@@ -213,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScansEqualReference, testing::Values(
     ImageKind{"CICI", [](size_t n, std::mt19937&) { return repeated(n, "CI"); }},
     ImageKind{"ThreeBytesOfEachTag", [](size_t n, std::mt19937&) { return repeated(n, "LEACIT"); }},
     ImageKind{"TagsWithoutTheirLastByte", [](size_t n, std::mt19937&) { return repeated(n, "LEAD\x74" "CITY"); }},
+    ImageKind{"NearTagsAtRandom", nearTagsAtRandom},
     ImageKind{"WholeTagsBackToBack", [](size_t n, std::mt19937&) { return repeated(n, Player + City); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -357,7 +357,10 @@ TEST_F(Transfer, PreparingTheSpareBufferChangesNoByte)
     EXPECT_EQ(bytesAt(*image, 0, 5000), first);
     ReadImage(*image, write("second.sav", second));
     image->PrepareSpare();  // now the buffer that holds the first load's bytes
-    image->PrepareSpare();
+    image->PrepareSpare(image->LikelyNextLoad());  // and as far as the next load likely reaches
+    image->PrepareSpare(1);
+    image->PrepareSpare(-1);
+    image->PrepareSpare(int64_t{SaveBufCapacity} + 4096);
     EXPECT_EQ(bytesAt(*image, 0, 3000), second);
     EXPECT_EQ(bytesAt(*image, 3000, 2000), Bytes(first.begin() + 3000, first.end()));
 

@@ -87,7 +87,10 @@ void FakeWindow::raise(int control)
 {
     RunHandler(errors, [&] { handlers_->Raise({control}); });
     if (handlers_->SaveAndNextLoadUnprepared())
-        RunHandler(errors, [&] { handlers_->PrepareSaveAndNextLoad(); });
+        RunHandler(errors, [&] {
+            while (handlers_->PrepareSaveAndNextLoad()) {
+            }
+        });
 }
 
 void FakeWindow::click(std::string_view button)

@@ -203,8 +203,12 @@ public:
         if (found != handlers.end())
             found->second(event);
     }
+    bool PrepareSaveAndNextLoad() override { return preparation && preparation(); }
+    bool SaveAndNextLoadUnprepared() const override { return unprepared; }
 
     std::map<std::string, std::function<void(const UserEvent&)>> handlers;
+    std::function<bool()> preparation;  // the idle work's pieces; none without it
+    bool unprepared = false;            // what SaveAndNextLoadUnprepared says after each event
 };
 
 class Win32Window : public ::testing::Test {
@@ -759,6 +763,74 @@ TEST_F(Win32Window, DateFieldIsSilver)
     GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof(logical), &logical);
     EXPECT_EQ(logical.lbColor, RGB(192, 192, 192));
     ReleaseDC(ui->edtDate->Window(), dc);
+}
+
+// Runs the thread's messages, timers included, until `done` or two seconds have passed.
+template <typename Done>
+void pumpUntil(Win32MainWindow& window, Done done)
+{
+    const ULONGLONG until = GetTickCount64() + 2000;
+    while (!done() && GetTickCount64() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pump(window);
+    }
+}
+
+// The hidden pages' controls are made a few at a time once the window has shown itself, so that
+// the user's first key or click does not wait for all of them. A handler that runs before they are
+// all made finds them made all the same, and their bindings, made then from inside the handler,
+// leave the running one in place.
+TEST(Win32WindowStart, AHandlerBeforeTheHiddenPagesAreMadeFindsThemMade)
+{
+    SaveDocument document;
+    Win32MainWindow window(document, MainEnvironment{}, false);
+    StandInHandlers standIn;
+    int clicks = 0;
+    bool allMade = false;
+    standIn.handlers["btnLoadClick"] = [&](const UserEvent&) {
+        ++clicks;
+        allMade = true;
+        for (const char* name : {"cbPlayer", "cbPlayer3", "lbCities", "cb1", "cb82", "seCulture", "seCommTotal",
+                                 "btnSetCityInfo"})
+            allMade = allMade && window.ControlWindow(name);
+        allMade = allMade && window.Control<Win32SpinEdit>("seCulture").Edit()
+                  && window.Control<Win32CheckBox>("cb82").Window();
+    };
+    window.RouteEventsTo(&standIn);
+    window.Show(SW_SHOWNORMAL);
+    HWND load = window.ControlWindow("btnLoad");
+    SendMessageW(load, BM_CLICK, 0, 0);  // before the window had any idle time
+    EXPECT_TRUE(allMade);
+    SendMessageW(load, BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 2);
+}
+
+// Idle time makes the hidden pages, then runs the handlers' idle work a piece at a time until a
+// piece says none is left, and again after an event that leaves it to do anew.
+TEST(Win32WindowStart, IdleTimeMakesThePagesThenRunsTheIdleWorkToItsEnd)
+{
+    SaveDocument document;
+    Win32MainWindow window(document, MainEnvironment{}, false);
+    StandInHandlers standIn;
+    int pieces = 0;
+    int loads = 0;
+    standIn.handlers["btnLoadClick"] = [&](const UserEvent&) { ++loads; };
+    standIn.preparation = [&] { return ++pieces % 3 != 0; };
+    window.RouteEventsTo(&standIn);
+    window.Show(SW_SHOWNORMAL);
+    pumpUntil(window, [&] { return pieces == 3; });
+    EXPECT_TRUE(window.ControlWindow("cb82"));
+    EXPECT_EQ(pieces, 3);
+
+    standIn.unprepared = true;
+    SendMessageW(window.ControlWindow("btnLoad"), BM_CLICK, 0, 0);
+    standIn.unprepared = false;
+    pumpUntil(window, [&] { return pieces == 6; });
+    EXPECT_EQ(pieces, 6);
+    const ULONGLONG until = GetTickCount64() + 100;
+    pumpUntil(window, [&] { return GetTickCount64() >= until; });
+    EXPECT_EQ(pieces, 6) << "no piece after the last said none was left";
+    EXPECT_EQ(loads, 1);
 }
 
 // The dialog shows the description alone ("Save Game", as the design names it) and applies the
