@@ -34,9 +34,9 @@ class UserEventSink;
 // The editor's main window on the Win32 API: the layout drawn at 96 dpi, scaled by the monitor's
 // dpi, with the keyboard of a dialog (IsDialogMessage) and a notebook of four pages. It owns the
 // handlers (TfrmMain) and raises each control's user event there, as the layout binds it, inside
-// RunHandler so that no exception reaches Windows. Its code is in three files: the building
-// (Win32MainWindow.cpp), the messages (Win32MainWindowMessages.cpp), and the dpi and the scrolling
-// (Win32MainWindowScaling.cpp).
+// RunHandler so that no exception reaches Windows. Its code is in three files, each using only those
+// after it: the messages and the binding of the controls' events (Win32MainWindowMessages.cpp), the
+// building (Win32MainWindowBuilding.cpp), and the dpi and the scrolling (Win32MainWindowScaling.cpp).
 class Win32MainWindow {
 public:
     // quitOnClose: closing the window ends the thread's message loop (the program's window does).
@@ -106,17 +106,18 @@ private:
     static constexpr int EditFrame = 2;  // an edit's sunken frame, which a spin edit's up-down covers
     static constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
-    [[nodiscard]] static size_t indexOf(std::string_view name);
+    [[nodiscard]] static size_t indexOf(std::string_view name) { return static_cast<size_t>(LayoutIndex(name)); }
 
-    // ---- building (Win32MainWindow.cpp) ----
+    // ---- building (Win32MainWindowBuilding.cpp) ----
+    // Makes the window, with windowProcedure for its messages, the controls but the hidden pages',
+    // their wrappers and the handlers on them.
+    void build(WNDPROC windowProcedure, SaveDocument& document, const MainEnvironment& environment);
     // Makes the controls of the layout but the hidden pages', and a wrapper for every control of a
     // kind the handlers use.
     void buildControls();
     // Makes the hidden pages' controls not made yet for about forMs (one at least) and, once all
-    // are made, gives the wrappers their windows and binds their events; true while some are left.
+    // are made, gives the wrappers their windows; true while some are left.
     bool makeLaterPieces(double forMs);
-    // Makes all the hidden pages' controls not made yet (later calls do nothing).
-    void buildLaterPages();
     // at: in the parent window, at 96 dpi.
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
     HWND make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
@@ -128,11 +129,15 @@ private:
     // The operations the handlers use on a wrapper.
     static MadeControl operationsOf(const Wrapper& wrapper);
     void makeHandlers(SaveDocument& document, const MainEnvironment& environment);
+
+    // ---- messages (Win32MainWindowMessages.cpp) ----
     // Binds each made control's notifications to its wrapper and its user event, as the layout
     // gives it, to raise(); run again once the later pages are made, it binds only what is new.
     void bindEvents();
-
-    // ---- messages (Win32MainWindowMessages.cpp) ----
+    // makeLaterPieces, and once the pages are whole their events bound and the idle work begun.
+    bool buildLaterPieces(double forMs);
+    // Makes all the hidden pages' controls not made yet, as buildLaterPieces (later calls do nothing).
+    void buildLaterPages();
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void command(WORD id, WORD code);
@@ -178,7 +183,7 @@ private:
     HWND lastFocus_ = nullptr;
     int scrollX_ = 0, scrollY_ = 0;
     int wheelRest_ = 0;  // the part of a notch a fine wheel has turned so far
-    WORD nextId_;
+    WORD nextId_ = 0;
     std::vector<Placed> placed_;
     std::vector<HWND> made_;          // by layout index
     std::vector<Wrapper> wrappers_;   // by layout index

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The Windows window's messages: the dialog keyboard and the message loop, the notifications that
-// become the controls' user events and the notebook's pages, the idle work after the paint, the
-// showing and the activation.
+// The Windows window's messages: the window made and its controls' notifications bound to their
+// user events as the layout gives them, the dialog keyboard and the message loop, the notebook's
+// pages, the idle work after the paint, the showing and the activation.
 #include "Win32MainWindow.h"
 
 #include "Main.h"
+#include "MainLayout.h"
 #include "MonitorWorkArea.h"
 #include "UserEvent.h"
 
@@ -13,6 +14,9 @@
 #include <algorithm>
 
 namespace {
+
+using LayoutKind = LayoutControl::Kind;
+using Event = LayoutControl::Event;
 
 // One piece of the idle work: the hidden pages' controls, then the handlers' idle work.
 constexpr UINT IdleStepMessage = WM_APP;
@@ -34,6 +38,85 @@ bool userInputWaiting()
 }
 
 } // namespace
+
+Win32MainWindow::Win32MainWindow(SaveDocument& document, const MainEnvironment& environment, bool quitOnClose)
+    : quitOnClose_(quitOnClose)
+{
+    build(windowProc, document, environment);
+    bindEvents();
+}
+
+void Win32MainWindow::bindEvents()
+{
+    const std::vector<LayoutControl>& layout = MainLayout();
+    bound_.resize(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i) {
+        HWND made = made_[i];
+        if (!made || bound_[i])
+            continue;  // its page is made later, or it is bound: a binding that may be running stays
+        bound_[i] = true;
+        const LayoutControl& control = layout[i];
+        const UserEvent event{static_cast<int>(i)};
+        const WORD id = static_cast<WORD>(GetDlgCtrlID(made));
+        // A box's notifications go to it; the user events it lets through raise the row's event.
+        const auto bindBox = [&](auto& box, UserEventGate& gate, Event raised) {
+            if (control.event == raised)
+                gate.SetHandler([this, event] { raise(event); });
+            commands_[id] = [&box](WORD code) { box.Notified(code); };
+        };
+        switch (control.kind) {
+        case LayoutKind::Button:
+            if (control.event != Event::Click)
+                break;
+            commands_[id] = [this, made, event](WORD code) {
+                // A button on a hidden page cannot be pressed, not even by its mnemonic.
+                if (code == BN_CLICKED && IsWindowVisible(made))
+                    raise(event);
+            };
+            break;
+        case LayoutKind::ListBox: {
+            Win32ListBox& list = *std::get<std::unique_ptr<Win32ListBox>>(wrappers_[i]);
+            bindBox(list, list.Click(), Event::Click);
+            break;
+        }
+        case LayoutKind::ComboBox: {
+            Win32ComboBox& box = *std::get<std::unique_ptr<Win32ComboBox>>(wrappers_[i]);
+            bindBox(box, box.Change(), Event::Change);
+            break;
+        }
+        case LayoutKind::SpinEdit:
+            if (control.event == Event::KeyUp)
+                std::get<std::unique_ptr<Win32SpinEdit>>(wrappers_[i])->SetKeyUpHandler(
+                    [this, event](int key, unsigned shift) { raise({event.control, key, shift}); }, &keyPresses_);
+            break;
+        case LayoutKind::Label:
+        case LayoutKind::Edit:
+        case LayoutKind::CheckBox:
+        case LayoutKind::GroupBox:
+        case LayoutKind::Notebook:
+        case LayoutKind::Page:
+            break;
+        }
+    }
+}
+
+bool Win32MainWindow::buildLaterPieces(double forMs)
+{
+    const bool pending = !later_.empty();
+    if (makeLaterPieces(forMs))
+        return true;
+    if (pending) {
+        bindEvents();
+        schedulePreparation();  // the pages are whole: the handlers' idle work follows
+    }
+    return false;
+}
+
+void Win32MainWindow::buildLaterPages()
+{
+    while (buildLaterPieces(1e9)) {
+    }
+}
 
 int Win32MainWindow::CurrentPage() const
 {
@@ -139,7 +222,7 @@ void Win32MainWindow::idleStep(bool mayWait)
     }
     bool more = false;
     if (!later_.empty()) {
-        more = makeLaterPieces(LaterPiecesMs);
+        more = buildLaterPieces(LaterPiecesMs);
     } else if (preparationDue_) {
         // While the user looks at the window: the buffer the next load reads into made resident
         // and, once a load is shown, first the hash a save compares with. At start that buffer is

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Windows window's building: the controls of the layout, made in its tab walk where they stand
-// at the monitor's dpi, their wrappers in layout order, the handlers on them, and each control's
-// notifications and user event bound as its row of the layout says.
+// The Windows window's building: the window, the controls of the layout, made in its tab walk where
+// they stand at the monitor's dpi, their wrappers in layout order, and the handlers on them.
 #include "Win32MainWindow.h"
 
 #include "MadeControl.h"
@@ -25,7 +24,6 @@ const wchar_t* const WindowClass = L"QuorvaneEditorWindow";
 const wchar_t* const PaneClass = L"QuorvaneEditorPane";
 
 using LayoutKind = LayoutControl::Kind;
-using Event = LayoutControl::Event;
 
 // At 96 dpi: the outer size of the window.
 constexpr SIZE OuterSize{MainOuterWidth, MainOuterHeight};
@@ -85,10 +83,10 @@ void registerClasses()
 
 } // namespace
 
-Win32MainWindow::Win32MainWindow(SaveDocument& document, const MainEnvironment& environment, bool quitOnClose)
-    : quitOnClose_(quitOnClose), nextId_(FirstControlId)
+void Win32MainWindow::build(WNDPROC windowProcedure, SaveDocument& document, const MainEnvironment& environment)
 {
     registerClasses();
+    nextId_ = FirstControlId;
     silver_ = CreateSolidBrush(Silver);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideText::Widen(WindowCaption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
@@ -97,7 +95,7 @@ Win32MainWindow::Win32MainWindow(SaveDocument& document, const MainEnvironment& 
     if (!window_)
         throw std::runtime_error("The main window could not be created");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProcedure));
     dpi_ = Win32Dpi::OfWindow(window_);
     boxes_.SetOwner(window_);
     openDialog_.SetOwner(window_);
@@ -107,7 +105,6 @@ Win32MainWindow::Win32MainWindow(SaveDocument& document, const MainEnvironment& 
     // Every control is made where it stands; applyLayout moves them when the dpi changes.
     buildControls();
     makeHandlers(document, environment);
-    bindEvents();
     SetWindowPos(window_, nullptr, 0, 0, scale(OuterSize.cx), scale(OuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateScrollBars();
@@ -123,11 +120,6 @@ Win32MainWindow::~Win32MainWindow()
     if (font_)
         DeleteObject(font_);
     DeleteObject(silver_);
-}
-
-size_t Win32MainWindow::indexOf(std::string_view name)
-{
-    return static_cast<size_t>(LayoutIndex(name));
 }
 
 HWND Win32MainWindow::ControlWindow(std::string_view name) const
@@ -216,21 +208,11 @@ bool Win32MainWindow::makeLaterPieces(double forMs)
     }
     if (laterMade_ < later_.size())
         return true;
-    if (!later_.empty()) {
-        for (const Later& c : later_)
-            attach(wrappers_[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.index)]);
-        later_.clear();
-        laterMade_ = 0;
-        bindEvents();
-        schedulePreparation();  // the pages are whole: the handlers' idle work follows
-    }
+    for (const Later& c : later_)
+        attach(wrappers_[static_cast<size_t>(c.index)], made_[static_cast<size_t>(c.index)]);
+    later_.clear();
+    laterMade_ = 0;
     return false;
-}
-
-void Win32MainWindow::buildLaterPages()
-{
-    while (makeLaterPieces(1e9)) {
-    }
 }
 
 HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, RECT at)
@@ -360,58 +342,4 @@ void Win32MainWindow::makeHandlers(SaveDocument& document, const MainEnvironment
         made.push_back(operationsOf(wrapper));
     controls_ = MakeMainControls(made, {&boxes_, &boxes_, &openDialog_, &waitCursor_});
     handlers_ = std::make_unique<TfrmMain>(document, controls_, environment);
-}
-
-void Win32MainWindow::bindEvents()
-{
-    const std::vector<LayoutControl>& layout = MainLayout();
-    bound_.resize(layout.size());
-    for (size_t i = 0; i < layout.size(); ++i) {
-        HWND made = made_[i];
-        if (!made || bound_[i])
-            continue;  // its page is made later, or it is bound: a binding that may be running stays
-        bound_[i] = true;
-        const LayoutControl& control = layout[i];
-        const UserEvent event{static_cast<int>(i)};
-        const WORD id = static_cast<WORD>(GetDlgCtrlID(made));
-        // A box's notifications go to it; the user events it lets through raise the row's event.
-        const auto bindBox = [&](auto& box, UserEventGate& gate, Event raised) {
-            if (control.event == raised)
-                gate.SetHandler([this, event] { raise(event); });
-            commands_[id] = [&box](WORD code) { box.Notified(code); };
-        };
-        switch (control.kind) {
-        case LayoutKind::Button:
-            if (control.event != Event::Click)
-                break;
-            commands_[id] = [this, made, event](WORD code) {
-                // A button on a hidden page cannot be pressed, not even by its mnemonic.
-                if (code == BN_CLICKED && IsWindowVisible(made))
-                    raise(event);
-            };
-            break;
-        case LayoutKind::ListBox: {
-            Win32ListBox& list = *std::get<std::unique_ptr<Win32ListBox>>(wrappers_[i]);
-            bindBox(list, list.Click(), Event::Click);
-            break;
-        }
-        case LayoutKind::ComboBox: {
-            Win32ComboBox& box = *std::get<std::unique_ptr<Win32ComboBox>>(wrappers_[i]);
-            bindBox(box, box.Change(), Event::Change);
-            break;
-        }
-        case LayoutKind::SpinEdit:
-            if (control.event == Event::KeyUp)
-                std::get<std::unique_ptr<Win32SpinEdit>>(wrappers_[i])->SetKeyUpHandler(
-                    [this, event](int key, unsigned shift) { raise({event.control, key, shift}); }, &keyPresses_);
-            break;
-        case LayoutKind::Label:
-        case LayoutKind::Edit:
-        case LayoutKind::CheckBox:
-        case LayoutKind::GroupBox:
-        case LayoutKind::Notebook:
-        case LayoutKind::Page:
-            break;
-        }
-    }
 }
