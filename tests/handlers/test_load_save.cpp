@@ -96,6 +96,22 @@ TEST_F(LoadSave, LoadShowsTheGame)
     EXPECT_EQ(document().LoadedFile, path);
 }
 
+// The idle work comes a piece at a time and ends: before any load it is the buffer the first load
+// reads into, all of it; once a load is shown the window has done it, the hash a save takes included.
+TEST_F(LoadSave, IdleWorkComesInPiecesAndEnds)
+{
+    TfrmMain& handlers = w().handlers();
+    int pieces = 1;
+    while (handlers.PrepareSaveAndNextLoad() && pieces < 100)
+        ++pieces;
+    EXPECT_EQ(pieces, (SaveBufCapacity + SaveImage::PrepareStepBytes - 1) / SaveImage::PrepareStepBytes);
+    EXPECT_FALSE(handlers.PrepareSaveAndNextLoad()) << "nothing is left once a piece said so";
+
+    ASSERT_TRUE(load(game(54, -1650)));
+    EXPECT_FALSE(handlers.SaveAndNextLoadUnprepared());
+    EXPECT_FALSE(handlers.PrepareSaveAndNextLoad());
+}
+
 TEST_F(LoadSave, ShortFileWithoutTags)
 {
     SaveBuilder small(500, 0x5A);
