@@ -99,13 +99,20 @@ Row add(Layout& layout, LayoutControl control)
     return Row(layout, static_cast<int>(layout.size()) - 1);
 }
 
-// A control in the tab order; a label given names it.
+// A frame or a page: takes no focus itself, and passes it on to what it holds.
+Row holder(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
+           int tabOrder, std::string_view caption)
+{
+    return add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y, .width = width,
+                        .height = height, .caption = caption, .tabOrder = tabOrder});
+}
+
+// A control in the tab order: placed as a holder is, and taking the focus; a label given names it.
 Row control(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
             int tabOrder, std::string_view caption = {}, int label = OnWindow)
 {
-    const Row at = add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y,
-                                .width = width, .height = height, .caption = caption,
-                                .tabStop = true, .tabOrder = tabOrder});
+    const Row at = holder(layout, kind, parent, name, x, y, width, height, tabOrder, caption);
+    layout[static_cast<size_t>(at)].tabStop = true;
     if (label != OnWindow)
         layout[static_cast<size_t>(label)].buddy = at;
     return at;
@@ -134,14 +141,6 @@ Row label(Layout& layout, int parent, std::string_view name, int x, int y, std::
 {
     return add(layout, {.name = name, .kind = Kind::Label, .parent = parent, .x = x, .y = y,
                         .caption = caption});
-}
-
-// A frame or a page: takes no focus itself, and passes it on to what it holds.
-Row holder(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
-           int tabOrder, std::string_view caption)
-{
-    return add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y, .width = width,
-                        .height = height, .caption = caption, .tabOrder = tabOrder});
 }
 
 void topBand(Layout& l)
