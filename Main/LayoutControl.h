@@ -27,13 +27,13 @@ struct LayoutControl {
     int parent = None;  // index in the layout of the control it stands in
     int x = 0;          // of the top left corner, in the parent's client area
     int y = 0;
-    int width = 0;      // 0 x 0: a label, which sizes itself to its text
+    int width = 0;  // 0 x 0: a label, which sizes itself to its text
     int height = 0;
     std::string_view caption;  // caption or text at start-up, UTF-8
-    bool tabStop = false;  // Tab gives it the focus (the notebook: its row of tabs)
-    int tabOrder = None;   // place in its parent's tab order; a group box or page passes it on
-    int buddy = None;      // of a label: index of the control it names
-    int32_t minValue = 0;  // of a spin edit: its range; equal ends give none
+    bool tabStop = false;      // Tab gives it the focus (the notebook: its row of tabs)
+    int tabOrder = None;       // place in its parent's tab order; a group box or page passes it on
+    int buddy = None;          // of a label: index of the control it names
+    int32_t minValue = 0;      // of a spin edit: its range; equal ends give none
     int32_t maxValue = 0;
 
     Event event = Event::None;

@@ -103,8 +103,15 @@ Row add(Layout& layout, LayoutControl control)
 Row holder(Layout& layout, Kind kind, int parent, std::string_view name, int x, int y, int width, int height,
            int tabOrder, std::string_view caption)
 {
-    return add(layout, {.name = name, .kind = kind, .parent = parent, .x = x, .y = y, .width = width,
-                        .height = height, .caption = caption, .tabOrder = tabOrder});
+    return add(layout, {.name = name,
+                        .kind = kind,
+                        .parent = parent,
+                        .x = x,
+                        .y = y,
+                        .width = width,
+                        .height = height,
+                        .caption = caption,
+                        .tabOrder = tabOrder});
 }
 
 // A control in the tab order: placed as a holder is, and taking the focus; a label given names it.
@@ -121,26 +128,22 @@ Row control(Layout& layout, Kind kind, int parent, std::string_view name, int x,
 Row button(Layout& layout, int parent, std::string_view name, int x, int y, int width, std::string_view caption,
            int tabOrder)
 {
-    return control(layout, Kind::Button, parent, name, x, y, width, ButtonHeight, tabOrder,
-                   caption);
+    return control(layout, Kind::Button, parent, name, x, y, width, ButtonHeight, tabOrder, caption);
 }
 
 Row spinEdit(Layout& layout, int parent, std::string_view name, int x, int y, int width, int tabOrder, int label)
 {
-    return control(layout, Kind::SpinEdit, parent, name, x, y, width, SpinEditHeight, tabOrder, "0",
-                   label);
+    return control(layout, Kind::SpinEdit, parent, name, x, y, width, SpinEditHeight, tabOrder, "0", label);
 }
 
 Row playerBox(Layout& layout, int parent, std::string_view name, int x, int y, int tabOrder, int label = OnWindow)
 {
-    return control(layout, Kind::ComboBox, parent, name, x, y, PlayerBoxWidth, PlayerBoxHeight,
-                   tabOrder, {}, label);
+    return control(layout, Kind::ComboBox, parent, name, x, y, PlayerBoxWidth, PlayerBoxHeight, tabOrder, {}, label);
 }
 
 Row label(Layout& layout, int parent, std::string_view name, int x, int y, std::string_view caption)
 {
-    return add(layout, {.name = name, .kind = Kind::Label, .parent = parent, .x = x, .y = y,
-                        .caption = caption});
+    return add(layout, {.name = name, .kind = Kind::Label, .parent = parent, .x = x, .y = y, .caption = caption});
 }
 
 void topBand(Layout& l)
@@ -151,8 +154,9 @@ void topBand(Layout& l)
     label(l, OnWindow, "lblFileName", 8, 64, "File Name: ").is(&MainControls::lblFileName);
     static const std::string turnCaption = TurnCaption();
     const int lblTurn = label(l, OnWindow, "lblTurn", 256, 8, turnCaption);
-    const int seTurn =
-        spinEdit(l, OnWindow, "seTurn", 336, 8, 73, 3, lblTurn).onKeyUp(&TfrmMain::seTurnKeyUp).is(&MainControls::seTurn);
+    const int seTurn = spinEdit(l, OnWindow, "seTurn", 336, 8, 73, 3, lblTurn)
+                           .onKeyUp(&TfrmMain::seTurnKeyUp)
+                           .is(&MainControls::seTurn);
     l[static_cast<size_t>(seTurn)].minValue = MinTurn;
     l[static_cast<size_t>(seTurn)].maxValue = MaxTurn;
     button(l, OnWindow, "btnResetDate", 424, 8, 75, "&Reset Date", 5).onClick(&TfrmMain::btnResetDateClick);
@@ -239,9 +243,9 @@ Layout makeLayout()
     const char* names[] = {"CivilizationsPage", "AdvancesPage", "CitiesPage", "UnitsPage"};
     int pages[std::size(captions)];
     for (int i = 0; i < static_cast<int>(std::size(captions)); ++i)
-        pages[i] = holder(l, Kind::Page, notebook, names[i], NotebookPageLeft,
-                          NotebookPageTop, NotebookWidth - 2 * NotebookPageLeft,
-                          NotebookHeight - NotebookPageTop - NotebookPageLeft, i, captions[i]);
+        pages[i] = holder(l, Kind::Page, notebook, names[i], NotebookPageLeft, NotebookPageTop,
+                          NotebookWidth - 2 * NotebookPageLeft, NotebookHeight - NotebookPageTop - NotebookPageLeft, i,
+                          captions[i]);
     control(l, Kind::ListBox, pages[0], "lbCiv", 8, 8, 153, 265, 0).is(&MainControls::lbCiv);
     advancesPage(l, pages[1]);
     citiesPage(l, pages[2]);
@@ -277,7 +281,7 @@ void walk(const Layout& layout, int parent, std::vector<int>& order)
         }
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<LayoutControl>& MainLayout()
 {
@@ -293,8 +297,7 @@ int LayoutIndex(std::string_view name)
         // Two controls of one name would leave one of them to no window's member.
         for (size_t i = 0; i < layout.size(); ++i)
             if (!names.emplace(layout[i].name, static_cast<int>(i)).second)
-                throw std::logic_error("The main window's layout names two controls "
-                                       + std::string(layout[i].name));
+                throw std::logic_error("The main window's layout names two controls " + std::string(layout[i].name));
         return names;
     }();
     const auto found = byName.find(name);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr long AllowanceKiB = 30 * 1024;  // what a load of a large savegame may add besides the image
+constexpr long AllowanceKiB = 30 * 1024;      // what a load of a large savegame may add besides the image
 constexpr long SmallAllowanceKiB = 5 * 1024;  // what two loads of a small savegame may add in all
 constexpr int64_t SmallBytes = 64 * 1024;
 constexpr int SmallCities = 100;
@@ -85,7 +85,7 @@ void showEveryPage(QtMainWindow& window)
     QApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
 {
@@ -115,7 +115,7 @@ int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
     const QString* loads = which == PeakMemoryLoads::Small ? smallest : largest;
     if (which == PeakMemoryLoads::Packed)
         loads = &packed;
-    const char* what = which == PeakMemoryLoads::Packed ? "packed with player records"
+    const char* what = which == PeakMemoryLoads::Packed  ? "packed with player records"
                        : which == PeakMemoryLoads::Small ? "a 64 KiB savegame"
                                                          : "largest savegame";
     long loaded = idle;
@@ -126,8 +126,7 @@ int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
         }
         window.handlers().ShowLoadedDocument(loads[i].toStdString());
         showEveryPage(window);
-        while (window.handlers().PrepareSaveAndNextLoad()) {
-        }
+        while (window.handlers().PrepareSaveAndNextLoad()) {}
         loaded = statusKiB("VmHWM");
         std::printf("after load %d (%s): peak resident %7ld KiB, resident now %7ld KiB\n", i + 1, what, loaded,
                     statusKiB("VmRSS"));

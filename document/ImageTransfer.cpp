@@ -97,8 +97,8 @@ std::optional<OpenFile> openLocked(const std::filesystem::path& file, OpenFile::
             }
         } catch (const std::system_error& e) {
             // Busy: held by another program (Windows); would block: a save's lease (Linux).
-            const bool busy = e.code() == std::errc::device_or_resource_busy
-                || e.code() == std::errc::resource_unavailable_try_again;
+            const bool busy =
+                e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::resource_unavailable_try_again;
             if (late || !busy)
                 fail(what, name, e);
         }
@@ -112,12 +112,13 @@ std::optional<OpenFile> openLocked(const std::filesystem::path& file, OpenFile::
 void refuseUnreadableName(const std::filesystem::path& fileName, const char* what, const std::string& name)
 {
     if (NameHasLostLetters(fileName))
-        throw FileError(std::string(what) + " " + name + ": the file's name cannot be read (letters of it show as "
-                        "\uFFFD), so the savegame could not be written back under its own name. Rename the file and "
-                        "load it again");
+        throw FileError(std::string(what) + " " + name
+                        + ": the file's name cannot be read (letters of it show as "
+                          "\uFFFD), so the savegame could not be written back under its own name. Rename the file and "
+                          "load it again");
 }
 
-} // namespace
+}  // namespace
 
 LoadRefusal RefusalOf(const FileFacts& facts)
 {
@@ -135,8 +136,9 @@ std::string ShownName(const std::filesystem::path& fileName)
 }
 
 FileChangedSinceLoad::FileChangedSinceLoad(const std::string& shownName)
-    : FileError("Cannot save " + shownName + ": the file has changed since it was loaded, "
-                "so saving would destroy what was written to it since. Load it again, then make the changes anew")
+    : FileError("Cannot save " + shownName
+                + ": the file has changed since it was loaded, "
+                  "so saving would destroy what was written to it since. Load it again, then make the changes anew")
 {
 }
 
@@ -148,8 +150,9 @@ FileLockedBySomeoneElse::FileLockedBySomeoneElse(const std::string& shownName)
 }
 
 FileOpenElsewhere::FileOpenElsewhere(const std::string& shownName)
-    : FileError("Cannot save " + shownName + ": another program has the file open to write it (the game, perhaps, "
-                "or another save of it), so nothing was written and what it writes stays. Try again when it is done")
+    : FileError("Cannot save " + shownName
+                + ": another program has the file open to write it (the game, perhaps, "
+                  "or another save of it), so nothing was written and what it writes stays. Try again when it is done")
 {
 }
 
@@ -179,9 +182,8 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
 
     const int64_t size = facts.identity.size;
     if (RefusalOf(facts) == LoadRefusal::TooLarge)
-        throw FileError("Cannot load " + name + ": the file has " + std::to_string(size)
-                        + " bytes, more than the " + std::to_string(SaveBufCapacity)
-                        + " bytes a savegame may have");
+        throw FileError("Cannot load " + name + ": the file has " + std::to_string(size) + " bytes, more than the "
+                        + std::to_string(SaveBufCapacity) + " bytes a savegame may have");
 
     const std::span<uint8_t> staging = image.spare();
     ImageBuffers::Expect(staging.data(), static_cast<size_t>(size));
@@ -195,8 +197,8 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
         fail("Cannot read", name, e);
     }
     if (got != size)
-        throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got)
-                        + " of " + std::to_string(size) + " bytes");
+        throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got) + " of "
+                        + std::to_string(size) + " bytes");
 
     image.takeSpare(got);
     facts.identity.hashInImage = true;
@@ -261,7 +263,8 @@ bool isOurTemporary(const std::filesystem::path& leaf, const std::filesystem::pa
     const String replaced = std::filesystem::path(ReplacedSuffix).native();
     if (rest.size() > replaced.size() && rest.compare(rest.size() - replaced.size(), replaced.size(), replaced) == 0)
         rest.resize(rest.size() - replaced.size());
-    return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](auto c) { return (c >= '0' && c <= '9') || c == '-'; });
+    return !rest.empty()
+           && std::all_of(rest.begin(), rest.end(), [](auto c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
 
 // Removes what a save of `target` that was killed, or crashed, left beside it. Runs under the
@@ -269,7 +272,8 @@ bool isOurTemporary(const std::filesystem::path& leaf, const std::filesystem::pa
 // that is no longer there, and fails its check anyway.
 void removeLeftoverTemporaries(const std::filesystem::path& target)
 {
-    const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
@@ -282,8 +286,8 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
 // Waits SaveLockWaitMilliseconds at most for a lock (or, on Windows, another writer's hold) to go.
 OpenFile lockForSave(const std::filesystem::path& target, const std::string& name, LockWaitNotice* notice)
 {
-    std::optional<OpenFile> held = openLocked(target, OpenFile::Access::ReadWrite, OpenFile::Lock::Exclusive, notice,
-                                              "Cannot write", name);
+    std::optional<OpenFile> held =
+        openLocked(target, OpenFile::Access::ReadWrite, OpenFile::Lock::Exclusive, notice, "Cannot write", name);
     if (!held)
         throw FileLockedBySomeoneElse(name);
     return std::move(*held);
@@ -314,8 +318,9 @@ private:
 // The last check before the old bytes go, under the lock: the name still leads to the locked file,
 // and that file is the one loaded, bytes and all. `scratch` is overwritten; when the old bytes are
 // to be kept, they are read into it whole, checked there and handed to `keep`.
-void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target, const std::optional<FileIdentity>& expected,
-                      std::span<uint8_t> scratch, const std::string& name, KeepOnce& keep)
+void confirmUnchanged(const OpenFile& held, const std::filesystem::path& target,
+                      const std::optional<FileIdentity>& expected, std::span<uint8_t> scratch, const std::string& name,
+                      KeepOnce& keep)
 {
     FileIdentity now;
     try {
@@ -429,8 +434,10 @@ void putInPlace(const std::filesystem::path& temporary, const std::filesystem::p
         if (ours && !(leased && held.SoleBroken()))
             return;  // the old file, now at the temporary name, goes with the caller's clean-up
         if (!ExchangeFiles(temporary, target))
-            throw OldFileAside("Cannot write " + name + ": the save had to be undone, and that failed; the file "
-                               "that was there is now " + ShownName(temporary));
+            throw OldFileAside("Cannot write " + name
+                               + ": the save had to be undone, and that failed; the file "
+                                 "that was there is now "
+                               + ShownName(temporary));
         if (!ours)
             throw FileChangedSinceLoad(name);
         throw FileOpenElsewhere(name);
@@ -439,7 +446,6 @@ void putInPlace(const std::filesystem::path& temporary, const std::filesystem::p
         throw FileOpenElsewhere(name);
     RenameOver(temporary, target, written);
 }
-
 
 enum class Replaced { Done, CannotReplace };
 
@@ -611,7 +617,7 @@ void writeInPlace(std::span<const uint8_t> bytes, std::span<uint8_t> spare, cons
     }
 }
 
-} // namespace
+}  // namespace
 
 void WriteImage(SaveImage& image, const std::filesystem::path& fileName, std::optional<FileIdentity>& identity,
                 LockWaitNotice* notice, const KeepReplacedBytes& keepReplaced)
@@ -692,4 +698,3 @@ uint8_t ReadFileByte(const std::filesystem::path& fileName, int64_t offset)
         fail("Cannot read", name, e);
     }
 }
-

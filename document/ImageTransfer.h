@@ -51,8 +51,8 @@ public:
 };
 
 // The reason a load of a savegame that stayed locked for the whole wait gives, after "Cannot open NAME: ".
-inline constexpr const char* LockedFileReason =
-    "another program held the file locked for 2 seconds, perhaps the game while it writes it; try again when it is done";
+inline constexpr const char* LockedFileReason = "another program held the file locked for 2 seconds, perhaps the game "
+                                                "while it writes it; try again when it is done";
 
 static_assert(SaveLockWaitMilliseconds == 2000, "LockedFileReason says 2 seconds");
 

@@ -17,7 +17,7 @@ namespace {
     throw FileError(std::string(what) + " " + ShownName(fileName) + ": " + reason);
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path SaveDirFileIn(const std::filesystem::path& configurationFolder)
 {

@@ -12,10 +12,10 @@ namespace {
 std::string describeField(int64_t offset, int width)
 {
     return "Field of " + std::to_string(width) + " bytes at offset " + std::to_string(offset)
-        + " lies outside the savegame image";
+           + " lies outside the savegame image";
 }
 
-} // namespace
+}  // namespace
 
 SaveImage::SaveImage()
 {
@@ -24,8 +24,7 @@ SaveImage::SaveImage()
     SaveBuf = std::span<uint8_t>(*buffers_[current_]);
 }
 
-SaveImage::SaveImage(const SaveImage& other)
-    : SaveImage()
+SaveImage::SaveImage(const SaveImage& other) : SaveImage()
 {
     std::memcpy(writable(0), other.SaveBuf.data(), SaveBuf.size());
     SaveSize = other.SaveSize;
@@ -50,8 +49,7 @@ void SaveImage::takeSpare(int64_t got)
 
 void SaveImage::PrepareSpare(int64_t bytes)
 {
-    while (PrepareSpareStep(bytes)) {
-    }
+    while (PrepareSpareStep(bytes)) {}
 }
 
 bool SaveImage::PrepareSpareStep(int64_t bytes)
@@ -90,8 +88,7 @@ SaveImage::~SaveImage()
         ImageBuffers::Release(buffer);
 }
 
-FieldOutsideImage::FieldOutsideImage(int64_t offset, int width)
-    : std::out_of_range(describeField(offset, width))
+FieldOutsideImage::FieldOutsideImage(int64_t offset, int width) : std::out_of_range(describeField(offset, width))
 {
 }
 

@@ -41,7 +41,7 @@ struct SaveImage {
     // The image, SaveBufCapacity bytes, for reading. Only ReadImage (ImageTransfer.h) and the field
     // operations below write it.
     std::span<const uint8_t> SaveBuf;
-    int32_t SaveSize = 0;        // bytes the last successful load read
+    int32_t SaveSize = 0;  // bytes the last successful load read
 
     // True when the `width` bytes from `offset` lie inside the capacity / inside the loaded bytes.
     // Computed in 64 bits so that offsets near the 32-bit limits cannot wrap.
@@ -72,8 +72,8 @@ struct SaveImage {
 
     // Little-endian two's-complement fields. Each throws FieldOutsideImage when the field does not
     // lie wholly inside the capacity; it does not compare with SaveSize.
-    int32_t ByteToLong(Offset offset) const;       // signed 32 bits
-    uint16_t ByteToInt(Offset offset) const;       // 0..65535; callers take it as signed 16 bits
+    int32_t ByteToLong(Offset offset) const;  // signed 32 bits
+    uint16_t ByteToInt(Offset offset) const;  // 0..65535; callers take it as signed 16 bits
     void LongToByte(Offset offset, int32_t value);
     void IntToByte(Offset offset, int16_t value);
     uint8_t ByteAt(Offset offset) const;

@@ -3,8 +3,7 @@
 
 #include <QCheckBox>
 
-QtCheckBox::QtCheckBox(QCheckBox* box)
-    : box_(box)
+QtCheckBox::QtCheckBox(QCheckBox* box) : box_(box)
 {
 }
 

@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
-QtComboBox::QtComboBox(QWidget* parent)
-    : QComboBox(parent)
+QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);  // Enter in the text field must not add an item

@@ -4,8 +4,7 @@
 
 #include <QLineEdit>
 
-QtEdit::QtEdit(QLineEdit* edit)
-    : edit_(edit)
+QtEdit::QtEdit(QLineEdit* edit) : edit_(edit)
 {
 }
 

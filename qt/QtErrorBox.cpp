@@ -4,8 +4,7 @@
 
 #include <QString>
 
-QtErrorBox::QtErrorBox(QWidget* parent)
-    : parent_(parent)
+QtErrorBox::QtErrorBox(QWidget* parent) : parent_(parent)
 {
 }
 

@@ -4,8 +4,7 @@
 
 #include <QLabel>
 
-QtLabel::QtLabel(QLabel* label)
-    : label_(label)
+QtLabel::QtLabel(QLabel* label) : label_(label)
 {
 }
 

@@ -30,8 +30,8 @@ public:
         QPalette::ColorGroup group = row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(row.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(row.palette.color(group, row.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+        painter->setPen(
+            row.palette.color(group, row.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(row.font);
         // The whole row, as the style gives a row with neither icon nor check box, less the margin
         // it keeps on either side of the text.
@@ -44,19 +44,19 @@ public:
             focus.QStyleOption::operator=(row);
             focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &row, widget);
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            const QPalette::ColorGroup enabled = row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-            focus.backgroundColor = row.palette.color(enabled, row.state & QStyle::State_Selected ? QPalette::Highlight
-                                                                                                  : QPalette::Window);
+            const QPalette::ColorGroup enabled =
+                row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            focus.backgroundColor =
+                row.palette.color(enabled, row.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
         painter->restore();
     }
 };
 
-} // namespace
+}  // namespace
 
-QtListBox::QtListBox(QWidget* parent)
-    : QListWidget(parent)
+QtListBox::QtListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);

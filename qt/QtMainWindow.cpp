@@ -44,10 +44,9 @@ Widget* raising(QWidget* made, const LayoutControl& control)
     return widget;
 }
 
-} // namespace
+}  // namespace
 
-QtMainWindow::QtMainWindow(SaveDocument& document, QWidget* parent)
-    : QMainWindow(parent)
+QtMainWindow::QtMainWindow(SaveDocument& document, QWidget* parent) : QMainWindow(parent)
 {
     buildWindow();
     makeHandlers(document);
@@ -134,12 +133,15 @@ void QtMainWindow::bindEvents()
             break;
         case Event::Click:
             if (control.kind == LayoutControl::Kind::ListBox)
-                connect(raising<QtListBox>(made_[i], control), &QtListBox::userClicked, this, [this, event] { raise(event); });
+                connect(raising<QtListBox>(made_[i], control), &QtListBox::userClicked, this,
+                        [this, event] { raise(event); });
             else
-                connect(raising<QPushButton>(made_[i], control), &QPushButton::clicked, this, [this, event] { raise(event); });
+                connect(raising<QPushButton>(made_[i], control), &QPushButton::clicked, this,
+                        [this, event] { raise(event); });
             break;
         case Event::Change:
-            connect(raising<QtComboBox>(made_[i], control), &QtComboBox::userChanged, this, [this, event] { raise(event); });
+            connect(raising<QtComboBox>(made_[i], control), &QtComboBox::userChanged, this,
+                    [this, event] { raise(event); });
             break;
         case Event::KeyUp:
             connect(raising<QtSpinEdit>(made_[i], control), &QtSpinEdit::keyReleased, this,
@@ -163,8 +165,7 @@ void QtMainWindow::raise(const UserEvent& event)
             idleWorkQueued_ = false;
             // All of it in one go: a few milliseconds, after the paint.
             RunHandler(*errors_, [this] {
-                while (handlers_->PrepareSaveAndNextLoad()) {
-                }
+                while (handlers_->PrepareSaveAndNextLoad()) {}
             });
         });
     }

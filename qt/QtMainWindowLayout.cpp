@@ -52,7 +52,7 @@ QLabel* label(QWidget* parent, const LayoutControl& control)
     return l;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -62,11 +62,7 @@ namespace {
 // Windows made later (boxes, the open dialog) keep the system's font.
 class ControlFontWhileMaking {
 public:
-    ControlFontWhileMaking()
-        : before_(QApplication::font())
-    {
-        QApplication::setFont(QtControlFont());
-    }
+    ControlFontWhileMaking() : before_(QApplication::font()) { QApplication::setFont(QtControlFont()); }
     ~ControlFontWhileMaking() { QApplication::setFont(before_); }
     ControlFontWhileMaking(const ControlFontWhileMaking&) = delete;
     ControlFontWhileMaking& operator=(const ControlFontWhileMaking&) = delete;
@@ -75,7 +71,7 @@ private:
     QFont before_;
 };
 
-} // namespace
+}  // namespace
 
 void QtMainWindow::buildWindow()
 {

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-QtMessageBox::QtMessageBox(QWidget* parent)
-    : parent_(parent)
+QtMessageBox::QtMessageBox(QWidget* parent) : parent_(parent)
 {
 }
 

@@ -5,8 +5,7 @@
 #include "AfterPaint.h"
 #include "WindowActivation.h"
 
-QtOpenDialog::QtOpenDialog(QWidget* parent)
-    : parent_(parent)
+QtOpenDialog::QtOpenDialog(QWidget* parent) : parent_(parent)
 {
 }
 

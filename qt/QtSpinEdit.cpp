@@ -15,10 +15,9 @@ constexpr int ButtonWidth = 15;
 // How long a key release waits for the press of an auto-repeat; far below any repeat interval.
 constexpr int RepeatPressWaitMs = 30;
 
-} // namespace
+}  // namespace
 
-QtSpinEdit::QtSpinEdit(QWidget* parent)
-    : QLineEdit(parent)
+QtSpinEdit::QtSpinEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     up_ = new QToolButton(this);

@@ -9,8 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TypedNameDialog::TypedNameDialog(QWidget* parent, const QString& folder, const QString& filter)
-    : QFileDialog(parent)
+TypedNameDialog::TypedNameDialog(QWidget* parent, const QString& folder, const QString& filter) : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::AnyFile);
@@ -69,7 +68,7 @@ bool TypedNameDialog::eventFilter(QObject* watched, QEvent* event)
         if (!field_->hasFocus()) {
             QT_WARNING_PUSH
             QT_WARNING_DISABLE_DEPRECATED  // its successor, activateWindow(), waits for the system
-            QApplication::setActiveWindow(this);
+                QApplication::setActiveWindow(this);
             QT_WARNING_POP
             field_->setFocus(Qt::OtherFocusReason);
         }

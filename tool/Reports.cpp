@@ -21,7 +21,7 @@ const char* yesNo(bool flag)
     return flag ? "yes" : "no";
 }
 
-} // namespace
+}  // namespace
 
 ReportOutput InfoReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json)
 {
@@ -59,8 +59,8 @@ ReportOutput InfoReport(const SaveDocument& document, const std::vector<PlayerEn
     return {out.str(), {}};
 }
 
-ReportOutput CitiesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, std::optional<int> owner,
-                          bool json)
+ReportOutput CitiesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players,
+                          std::optional<int> owner, bool json)
 {
     const SaveTables& t = document.Tables;
     Json cities = Json::array();

@@ -39,7 +39,7 @@ void refuseWhatTheEditorRefuses(const std::filesystem::path& path, const std::st
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> ReadStandardInput(size_t limit)
 {

@@ -28,7 +28,7 @@ int traceDescriptor()
 }
 #endif
 
-} // namespace
+}  // namespace
 
 bool StageTrace::On()
 {

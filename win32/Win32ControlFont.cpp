@@ -29,7 +29,7 @@ bool captionsEndBeforeTheirControls(HFONT font, int dpi)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 HFONT CreateWin32ControlFont(int dpi)
 {

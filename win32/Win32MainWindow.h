@@ -103,7 +103,7 @@ private:
     static constexpr SIZE ClientExtent{MainClientWidth, MainClientHeight};
     static constexpr COLORREF Silver = RGB(192, 192, 192);
     static constexpr int UpDownWidth = 16;
-    static constexpr int EditFrame = 2;  // an edit's sunken frame, which a spin edit's up-down covers
+    static constexpr int EditFrame = 2;         // an edit's sunken frame, which a spin edit's up-down covers
     static constexpr int ShownAtStartPage = 0;  // the notebook's page showing at start-up
 
     [[nodiscard]] static size_t indexOf(std::string_view name) { return static_cast<size_t>(LayoutIndex(name)); }
@@ -120,8 +120,8 @@ private:
     bool makeLaterPieces(double forMs);
     // at: in the parent window, at 96 dpi.
     HWND makeControl(const LayoutControl& control, HWND parent, RECT at);
-    HWND make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
-              RECT at, Kind kind = Kind::Plain);
+    HWND make(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent, RECT at,
+              Kind kind = Kind::Plain);
     HWND pane(HWND parent, RECT at);
     // The wrapper for the row's control, its window (null for one made later) given when there.
     Wrapper makeWrapper(const LayoutControl& control, HWND made);
@@ -185,11 +185,11 @@ private:
     int wheelRest_ = 0;  // the part of a notch a fine wheel has turned so far
     WORD nextId_ = 0;
     std::vector<Placed> placed_;
-    std::vector<HWND> made_;          // by layout index
-    std::vector<Wrapper> wrappers_;   // by layout index
-    std::vector<bool> bound_;         // by layout index: its events are bound
+    std::vector<HWND> made_;         // by layout index
+    std::vector<Wrapper> wrappers_;  // by layout index
+    std::vector<bool> bound_;        // by layout index: its events are bound
     std::vector<Later> later_;
-    size_t laterMade_ = 0;       // of later_
+    size_t laterMade_ = 0;         // of later_
     bool preparationDue_ = false;  // the handlers' idle work has pieces left to do
     std::map<WORD, std::function<void(WORD)>> commands_;
     std::map<HWND, Win32SpinEdit*> upDowns_;

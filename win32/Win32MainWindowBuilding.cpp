@@ -81,7 +81,7 @@ void registerClasses()
     (void)registered;
 }
 
-} // namespace
+}  // namespace
 
 void Win32MainWindow::build(WNDPROC windowProcedure, SaveDocument& document, const MainEnvironment& environment)
 {
@@ -89,9 +89,8 @@ void Win32MainWindow::build(WNDPROC windowProcedure, SaveDocument& document, con
     nextId_ = FirstControlId;
     silver_ = CreateSolidBrush(Silver);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideText::Widen(WindowCaption).c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, OuterSize.cx, OuterSize.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, OuterSize.cx,
+                              OuterSize.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_)
         throw std::runtime_error("The main window could not be created");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -162,9 +161,8 @@ HWND Win32MainWindow::pane(HWND parent, RECT at)
 // The hidden pages' controls wait for the window's first paint and are then made a few at a time
 // in idle time (makeLaterPieces): they are most of the window's controls, and each costs most of a
 // millisecond to make under Wine, so making them at once kept the user's first key or click waiting
-// 130 ms. Within a page the order of making is the walk's still, so the keyboard's order is the same. Their wrappers exist
-// from the start, so that the handlers are given the same controls before those pages are made as
-// after.
+// 130 ms. Within a page the order of making is the walk's still, so the keyboard's order is the same. Their wrappers
+// exist from the start, so that the handlers are given the same controls before those pages are made as after.
 void Win32MainWindow::buildControls()
 {
     const std::vector<LayoutControl>& layout = MainLayout();
@@ -229,8 +227,8 @@ HWND Win32MainWindow::makeControl(const LayoutControl& control, HWND parent, REC
         // line: a text a pixel too wide for it is clipped, never wrapped out of sight.
         return make(WC_STATICW, caption.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, at, Kind::Label);
     case LayoutKind::SpinEdit: {
-        HWND edit = make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at,
-                         Kind::Spin);
+        HWND edit =
+            make(WC_EDITW, caption.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent, at, Kind::Spin);
         // No UDS_SETBUDDYINT: the text is ours to decide.
         const RECT upDown = Win32SpinEdit::UpDownPart(scaledFrame(at, Kind::Spin), scale(UpDownWidth));
         upDownOf_[edit] = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, upDown.left, upDown.top,
@@ -317,7 +315,8 @@ void Win32MainWindow::attach(Wrapper& wrapper, HWND made)
     std::visit(
         [made](auto& control) {
             using Held = std::decay_t<decltype(control)>;
-            if constexpr (!std::is_same_v<Held, std::monostate> && !std::is_same_v<Held, std::unique_ptr<Win32SpinEdit>>)
+            if constexpr (!std::is_same_v<Held,
+                                          std::monostate> && !std::is_same_v<Held, std::unique_ptr<Win32SpinEdit>>)
                 control->Attach(made);
         },
         wrapper);

@@ -37,7 +37,7 @@ bool userInputWaiting()
     return (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) & (QS_KEY | QS_MOUSEBUTTON)) != 0;
 }
 
-} // namespace
+}  // namespace
 
 Win32MainWindow::Win32MainWindow(SaveDocument& document, const MainEnvironment& environment, bool quitOnClose)
     : quitOnClose_(quitOnClose)
@@ -86,8 +86,12 @@ void Win32MainWindow::bindEvents()
         }
         case LayoutKind::SpinEdit:
             if (control.event == Event::KeyUp)
-                std::get<std::unique_ptr<Win32SpinEdit>>(wrappers_[i])->SetKeyUpHandler(
-                    [this, event](int key, unsigned shift) { raise({event.control, key, shift}); }, &keyPresses_);
+                std::get<std::unique_ptr<Win32SpinEdit>>(wrappers_[i])
+                    ->SetKeyUpHandler(
+                        [this, event](int key, unsigned shift) {
+                            raise({event.control, key, shift});
+                        },
+                        &keyPresses_);
             break;
         case LayoutKind::Label:
         case LayoutKind::Edit:
@@ -114,8 +118,7 @@ bool Win32MainWindow::buildLaterPieces(double forMs)
 
 void Win32MainWindow::buildLaterPages()
 {
-    while (buildLaterPieces(1e9)) {
-    }
+    while (buildLaterPieces(1e9)) {}
 }
 
 int Win32MainWindow::CurrentPage() const
@@ -301,7 +304,7 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 lastFocus_ = focus;
         } else {
             SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
-                                                                                   : ControlWindow("btnLoad"));
+                                                                                       : ControlWindow("btnLoad"));
         }
         return 0;
     case WM_SIZE:

@@ -21,7 +21,7 @@ constexpr int ComboListRows = 8;
 constexpr int SpinTextMargin = 1;  // between a spin edit's frame and its text, either side
 constexpr int ScrollLine = 16;
 
-} // namespace
+}  // namespace
 
 void Win32MainWindow::updateFont()
 {
@@ -61,8 +61,8 @@ void Win32MainWindow::settle(const Placed& p)
         // The tabs draw their frame and row only: the pages lie under the notebook in the window
         // order (it comes before them in the tab order) and must show through it.
         HRGN shape = CreateRectRgn(0, 0, w, h);
-        HRGN hole = CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x),
-                                  h - scale(PageOrigin.x));
+        HRGN hole =
+            CreateRectRgn(scale(PageOrigin.x), scale(PageOrigin.y), w - scale(PageOrigin.x), h - scale(PageOrigin.x));
         CombineRgn(shape, shape, hole, RGN_DIFF);
         DeleteObject(hole);
         SetWindowRgn(p.window, shape, TRUE);
@@ -91,8 +91,8 @@ void Win32MainWindow::applyLayout()
     for (const Placed& p : placed_) {
         const RECT frame = scaledFrame(p.at, p.kind);
         if (p.kind == Kind::Spin)
-            p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                          scale(UpDownWidth), scale(EditFrame));
+            p.spin->Place(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, scale(UpDownWidth),
+                          scale(EditFrame));
         else if (p.kind == Kind::Label)
             SetWindowPos(p.window, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         else
@@ -127,7 +127,8 @@ void Win32MainWindow::updateScrollBars()
     if (vertical)
         width -= barWidth;
     const auto set = [this](int bar, bool shown, int range, int page) {
-        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, shown ? range - 1 : 0, static_cast<UINT>(shown ? page : 0), 0, 0};
+        SCROLLINFO info{
+            sizeof(info), SIF_RANGE | SIF_PAGE, 0, shown ? range - 1 : 0, static_cast<UINT>(shown ? page : 0), 0, 0};
         SetScrollInfo(window_, bar, &info, TRUE);
         ShowScrollBar(window_, bar, shown);
     };
@@ -144,7 +145,8 @@ void Win32MainWindow::scrollTo(int x, int y)
     scrollY_ = y;
     SetScrollPos(window_, SB_HORZ, x, TRUE);
     SetScrollPos(window_, SB_VERT, y, TRUE);
-    SetWindowPos(client_, nullptr, -x, -y, scale(ClientExtent.cx), scale(ClientExtent.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(client_, nullptr, -x, -y, scale(ClientExtent.cx), scale(ClientExtent.cy),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32MainWindow::scrolled(int bar, WORD request)
@@ -154,15 +156,30 @@ void Win32MainWindow::scrolled(int bar, WORD request)
     int pos = info.nPos;
     const int page = static_cast<int>(info.nPage);
     switch (request) {
-    case SB_LINEUP: pos -= scale(ScrollLine); break;
-    case SB_LINEDOWN: pos += scale(ScrollLine); break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
+    case SB_LINEUP:
+        pos -= scale(ScrollLine);
+        break;
+    case SB_LINEDOWN:
+        pos += scale(ScrollLine);
+        break;
+    case SB_PAGEUP:
+        pos -= page;
+        break;
+    case SB_PAGEDOWN:
+        pos += page;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
-    case SB_TOP: pos = info.nMin; break;
-    case SB_BOTTOM: pos = info.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        pos = info.nTrackPos;
+        break;
+    case SB_TOP:
+        pos = info.nMin;
+        break;
+    case SB_BOTTOM:
+        pos = info.nMax;
+        break;
+    default:
+        return;
     }
     pos = std::clamp(pos, 0, std::max(0, info.nMax + 1 - page));
     if (bar == SB_HORZ)
@@ -197,4 +214,3 @@ void Win32MainWindow::wheeled(int bar, int delta)
     else
         scrollTo(scrollX_, pos);
 }
-

@@ -51,7 +51,7 @@ std::wstring widen(std::string_view text)
     return std::wstring(text.begin(), text.end());  // the caption is ASCII
 }
 
-} // namespace
+}  // namespace
 
 BareWindow::BareWindow()
 {
@@ -70,10 +70,10 @@ BareWindow::BareWindow()
         throw std::runtime_error("The bare window could not be created");
     const int dpi = Win32Dpi::OfWindow(window_);  // as the editor takes it
     font_ = CreateWin32ControlFont(dpi);
-    label_ = CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                             scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi),
-                             scaled(LabelAt.right - LabelAt.left, dpi), scaled(LabelAt.bottom - LabelAt.top, dpi),
-                             window_, nullptr, instance, nullptr);
+    label_ =
+        CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi), scaled(LabelAt.right - LabelAt.left, dpi),
+                        scaled(LabelAt.bottom - LabelAt.top, dpi), window_, nullptr, instance, nullptr);
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetWindowPos(window_, nullptr, 0, 0, scaled(OuterSize.cx, dpi), scaled(OuterSize.cy, dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -80,13 +80,13 @@ class Watchdog {
 public:
     Watchdog()
         : thread_([this] {
-              for (;;) {
-                  Sleep(WatchdogPollMs);
-                  const char* step = step_.load();
-                  if (step && millisecondsBetween(since_.load(), now()) > StepLimitMs)
-                      stepFailed(step, "did not end within the step limit");
-              }
-          })
+            for (;;) {
+                Sleep(WatchdogPollMs);
+                const char* step = step_.load();
+                if (step && millisecondsBetween(since_.load(), now()) > StepLimitMs)
+                    stepFailed(step, "did not end within the step limit");
+            }
+        })
     {
         thread_.detach();
     }
@@ -250,8 +250,9 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
                          millisecondsBetween(confirmedAt, handlerAt), millisecondsBetween(confirmedAt, paintedAt)};
     };
     const std::wstring paths[2] = {first, second};
-    const char* const steps[2][2] = {{"the first load through the bare window", "the second load through the bare window"},
-                                     {"the first load through the editor's window", "the second load through the editor's window"}};
+    const char* const steps[2][2] = {
+        {"the first load through the bare window", "the second load through the bare window"},
+        {"the first load through the editor's window", "the second load through the editor's window"}};
 
     if (editor) {
         MainEnvironment environment = Win32Environment();
@@ -330,7 +331,8 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             pauseAsAUser(deliver);
             watchdog.Begin(steps[0][i]);
             done = false;
-            timeLoad(paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
+            timeLoad(
+                paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
             watchdog.End();
             times[i] = elapsed();
         }
@@ -347,7 +349,9 @@ double sinceProcessCreated()
     FILETIME created, exited, kernel, user, nowTime;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     GetSystemTimePreciseAsFileTime(&nowTime);
-    const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     constexpr double TicksPerMs = 10000.0;  // FILETIME counts 100 ns
     return static_cast<double>(ticks(nowTime) - ticks(created)) / TicksPerMs;
 }
@@ -403,17 +407,20 @@ int startupSplit(bool editor)
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settle(window.Window(), [&window] { return window.ControlWindow(AdvanceBoxName(AdvanceCount)) != nullptr; },
-               [&window](MSG& m) { window.Deliver(m); });
+        settle(
+            window.Window(), [&window] { return window.ControlWindow(AdvanceBoxName(AdvanceCount)) != nullptr; },
+            [&window](MSG& m) { window.Deliver(m); });
     } else {
         BareWindow window;
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settle(window.Window(), [] { return true; }, [](MSG& m) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        });
+        settle(
+            window.Window(), [] { return true; },
+            [](MSG& m) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            });
     }
     std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", entered, built, bound, shown, posted, key, allMade);
     return 0;
@@ -433,7 +440,7 @@ int usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -64,7 +64,10 @@ public:
         return fake<FakeSpinEdit>(edit).Type(character);
     }
     void FocusAndLeave(SpinEditControl& edit) override { edit.Leave(); }
-    void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) override { fake<FakeComboBox>(box).Type(text); }
+    void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) override
+    {
+        fake<FakeComboBox>(box).Type(text);
+    }
     void BrowseOpenList(ComboBoxControl& box, int downs, CloseList close) override
     {
         fake<FakeComboBox>(box).Browse(downs, close == CloseList::Enter);
@@ -85,7 +88,7 @@ private:
     std::vector<FakeWaitCursor*> cursors_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ControlHarness> MakeControlHarness()
 {

@@ -268,7 +268,7 @@ private:
     std::map<const void*, int> refused_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ControlHarness> MakeControlHarness()
 {

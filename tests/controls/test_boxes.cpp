@@ -281,9 +281,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no full stop") << "Cannot open game.SAV" << "Cannot open game.SAV.";
-        QTest::newRow("full stop") << "Disk full." << "Disk full.";
-        QTest::newRow("question mark") << "Why?" << "Why?.";
+        QTest::newRow("no full stop") << "Cannot open game.SAV"
+                                      << "Cannot open game.SAV.";
+        QTest::newRow("full stop") << "Disk full."
+                                   << "Disk full.";
+        QTest::newRow("question mark") << "Why?"
+                                       << "Why?.";
     }
 
     void errorBox()

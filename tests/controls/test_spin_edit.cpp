@@ -19,7 +19,6 @@
 
 #include <climits>
 
-
 namespace {
 
 enum class Kind { Turn, Figure, Signed };
@@ -42,7 +41,7 @@ Range rangeOf(Kind kind)
     return {0, 0};
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Kind)
 
@@ -131,7 +130,8 @@ private slots:
         QCOMPARE(edit->cursorPosition(), 0);
         QVERIFY(edit->selectedText().isEmpty());
         edit->grab();  // lays the text out as painting does
-        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < width / 4, "the text's start is scrolled out of sight");
+        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < width / 4,
+                 "the text's start is scrolled out of sight");
 
         edit->end(false);
         QTest::keyClick(edit, Qt::Key_7);
@@ -157,9 +157,12 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("to another control") << "control" << "539";
-        QTest::newRow("another window activated") << "window" << "600";
-        QTest::newRow("a popup opened") << "popup" << "600";
+        QTest::newRow("to another control") << "control"
+                                            << "539";
+        QTest::newRow("another window activated") << "window"
+                                                  << "600";
+        QTest::newRow("a popup opened") << "popup"
+                                        << "600";
     }
 
     void leavingIsForAnotherControlOnly()
@@ -253,20 +256,34 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("keyText");
         QTest::addColumn<QString>("after");  // the text after the key, from "12" with the caret at the end
-        QTest::newRow("digit") << "C" << int(Qt::Key_3) << "3" << "123";
-        QTest::newRow("plus") << "C" << int(Qt::Key_Plus) << "+" << "12+";
-        QTest::newRow("minus") << "C" << int(Qt::Key_Minus) << "-" << "12-";
-        QTest::newRow("point, C locale") << "C" << int(Qt::Key_Period) << "." << "12.";
-        QTest::newRow("comma, C locale") << "C" << int(Qt::Key_Comma) << "," << "12";
-        QTest::newRow("comma, German") << "de_DE" << int(Qt::Key_Comma) << "," << "12,";
-        QTest::newRow("point, German") << "de_DE" << int(Qt::Key_Period) << "." << "12";
-        QTest::newRow("backspace") << "C" << int(Qt::Key_Backspace) << "\b" << "1";
-        QTest::newRow("letter") << "C" << int(Qt::Key_A) << "a" << "12";
-        QTest::newRow("capital") << "C" << int(Qt::Key_X) << "X" << "12";
-        QTest::newRow("dollar") << "C" << int(Qt::Key_Dollar) << "$" << "12";
-        QTest::newRow("space") << "C" << int(Qt::Key_Space) << " " << "12";
-        QTest::newRow("return") << "C" << int(Qt::Key_Return) << "\r" << "12";
-        QTest::newRow("keypad enter") << "C" << int(Qt::Key_Enter) << "\r" << "12";
+        QTest::newRow("digit") << "C" << int(Qt::Key_3) << "3"
+                               << "123";
+        QTest::newRow("plus") << "C" << int(Qt::Key_Plus) << "+"
+                              << "12+";
+        QTest::newRow("minus") << "C" << int(Qt::Key_Minus) << "-"
+                               << "12-";
+        QTest::newRow("point, C locale") << "C" << int(Qt::Key_Period) << "."
+                                         << "12.";
+        QTest::newRow("comma, C locale") << "C" << int(Qt::Key_Comma) << ","
+                                         << "12";
+        QTest::newRow("comma, German") << "de_DE" << int(Qt::Key_Comma) << ","
+                                       << "12,";
+        QTest::newRow("point, German") << "de_DE" << int(Qt::Key_Period) << "."
+                                       << "12";
+        QTest::newRow("backspace") << "C" << int(Qt::Key_Backspace) << "\b"
+                                   << "1";
+        QTest::newRow("letter") << "C" << int(Qt::Key_A) << "a"
+                                << "12";
+        QTest::newRow("capital") << "C" << int(Qt::Key_X) << "X"
+                                 << "12";
+        QTest::newRow("dollar") << "C" << int(Qt::Key_Dollar) << "$"
+                                << "12";
+        QTest::newRow("space") << "C" << int(Qt::Key_Space) << " "
+                               << "12";
+        QTest::newRow("return") << "C" << int(Qt::Key_Return) << "\r"
+                                << "12";
+        QTest::newRow("keypad enter") << "C" << int(Qt::Key_Enter) << "\r"
+                                      << "12";
     }
 
     void typing()

@@ -46,7 +46,7 @@ std::string encoded(const std::u32string& text)
     return utf8;
 }
 
-} // namespace
+}  // namespace
 
 std::string FakeText::Utf8() const
 {

@@ -22,12 +22,18 @@ struct FakeWindow::Made {
     MadeControl operations(Kind kind)
     {
         switch (kind) {
-        case Kind::SpinEdit: return static_cast<SpinEditControl*>(&spinEdit);
-        case Kind::Edit: return static_cast<EditControl*>(&edit);
-        case Kind::ComboBox: return static_cast<ComboBoxControl*>(&comboBox);
-        case Kind::ListBox: return static_cast<ListBoxControl*>(&listBox);
-        case Kind::CheckBox: return static_cast<CheckBoxControl*>(&checkBox);
-        case Kind::Label: return static_cast<LabelControl*>(&label);
+        case Kind::SpinEdit:
+            return static_cast<SpinEditControl*>(&spinEdit);
+        case Kind::Edit:
+            return static_cast<EditControl*>(&edit);
+        case Kind::ComboBox:
+            return static_cast<ComboBoxControl*>(&comboBox);
+        case Kind::ListBox:
+            return static_cast<ListBoxControl*>(&listBox);
+        case Kind::CheckBox:
+            return static_cast<CheckBoxControl*>(&checkBox);
+        case Kind::Label:
+            return static_cast<LabelControl*>(&label);
         case Kind::Button:
         case Kind::GroupBox:
         case Kind::Notebook:
@@ -54,7 +60,7 @@ const LayoutControl& ofKind(std::string_view name, Kind kind)
     return control;
 }
 
-} // namespace
+}  // namespace
 
 FakeWindow::FakeWindow(SaveDocument& document, const MainEnvironment& environment)
 {
@@ -88,8 +94,7 @@ void FakeWindow::raise(int control)
     RunHandler(errors, [&] { handlers_->Raise({control}); });
     if (handlers_->SaveAndNextLoadUnprepared())
         RunHandler(errors, [&] {
-            while (handlers_->PrepareSaveAndNextLoad()) {
-            }
+            while (handlers_->PrepareSaveAndNextLoad()) {}
         });
 }
 

@@ -59,7 +59,7 @@ std::vector<uint8_t> loadedBytes(const SaveDocument& d)
     return {d.Image.SaveBuf.begin(), d.Image.SaveBuf.begin() + d.Image.SaveSize};
 }
 
-} // namespace
+}  // namespace
 
 class TestLoadFaults : public QObject {
     Q_OBJECT
@@ -99,7 +99,7 @@ rlim_t mappedNow()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void TestLoadFaults::outOfMemoryShowsTheErrorBox()
 {
@@ -174,7 +174,7 @@ void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead()
         chosen = dir.filePath(QStringLiteral("link.SAV"));
         QVERIFY(symlink(QFile::encodeName(target).constData(), QFile::encodeName(chosen).constData()) == 0);
     }
-    struct stat before{};
+    struct stat before {};
     QVERIFY(stat(QFile::encodeName(target).constData(), &before) == 0);
     EditorUnderTest w;
     QVERIFY(w.loadFile(firstPath));
@@ -188,7 +188,7 @@ void TestLoadFaults::notASavegameIsRefusedBeforeAnyRead()
     w.pressSave();
     QCOMPARE(w.modals().boxes.size(), size_t{1});
     QVERIFY(ReadFileBytes(firstPath) == SavedAsIs(first));
-    struct stat after{};
+    struct stat after {};
     QVERIFY(stat(QFile::encodeName(target).constData(), &after) == 0);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_rdev, before.st_rdev);
@@ -198,9 +198,12 @@ void TestLoadFaults::rememberedFolderFileThatIsNoTextFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder") << "folder" << "it is a folder, not a text file";
-    QTest::newRow("a FIFO") << "fifo" << "it is a FIFO, not a text file";
-    QTest::newRow("a device") << "device" << "it is a device, not a text file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder, not a text file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is a FIFO, not a text file";
+    QTest::newRow("a device") << "device"
+                              << "it is a device, not a text file";
     QTest::newRow("a link to itself") << "loop" << QString::fromLocal8Bit(std::strerror(ELOOP));
 }
 
@@ -223,7 +226,7 @@ void TestLoadFaults::rememberedFolderFileThatIsNoTextFile()
         QVERIFY(mkfifo(name.constData(), 0644) == 0);
     else
         QVERIFY(symlink(kind == u"device" ? "/dev/null" : name.constData(), name.constData()) == 0);
-    struct stat before{};
+    struct stat before {};
     QVERIFY(lstat(name.constData(), &before) == 0);
 
     for (int load = 0; load < 2; ++load) {
@@ -235,7 +238,7 @@ void TestLoadFaults::rememberedFolderFileThatIsNoTextFile()
     }
     QVERIFY(w.modals().dialogFolders.isEmpty());
     QVERIFY(w.document().LoadedFile.empty());
-    struct stat after{};
+    struct stat after {};
     QVERIFY(lstat(name.constData(), &after) == 0);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
@@ -264,7 +267,8 @@ void TestLoadFaults::fileWhereTheRememberedFoldersFolderShouldBe()
     QCOMPARE(w.modals().dialogFolders.size(), 1);
     QCOMPARE(SoleErrorBoxText(w.modals()),
              QStringLiteral("Cannot create %1: a regular file of that name is in its place; remove %1 to let the "
-                            "folder of the savegames be remembered.").arg(folder));
+                            "folder of the savegames be remembered.")
+                 .arg(folder));
     QVERIFY(w.document().LoadedFile.empty());
     QCOMPARE(fileText(folder), QByteArray("in the way\n"));
 }

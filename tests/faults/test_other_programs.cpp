@@ -56,7 +56,7 @@ private:
     std::thread thread_;
 };
 
-} // namespace
+}  // namespace
 
 class TestOtherPrograms : public QObject {
     Q_OBJECT

@@ -24,7 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 class TestSaveFaults : public QObject {
     Q_OBJECT
 
@@ -43,12 +42,12 @@ namespace {
 
 struct stat statOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st {};
     stat(QFile::encodeName(path).constData(), &st);
     return st;
 }
 
-} // namespace
+}  // namespace
 
 void TestSaveFaults::diskErrorOnFlushOrClose_data()
 {
@@ -67,7 +66,8 @@ void TestSaveFaults::diskErrorOnFlushOrClose_data()
     QTest::newRow("flush in place, and of the restore")
         << flush << 2 << true
         << QStringLiteral(" The file was being written in place, and putting its earlier bytes back failed too "
-                          "(%1): the file may be damaged.").arg(QString::fromLocal8Bit(std::strerror(EIO)))
+                          "(%1): the file may be damaged.")
+               .arg(QString::fromLocal8Bit(std::strerror(EIO)))
         << false;
 }
 
@@ -84,7 +84,8 @@ void TestSaveFaults::diskErrorOnFlushOrClose()
     WriteFileBytes(path, original);
     QStringList entries{QStringLiteral("game.SAV")};
     if (hardLinked) {
-        QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("link.SAV")).constData()) == 0);
+        QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("link.SAV")).constData())
+                == 0);
         entries << QStringLiteral("link.SAV");
     }
     EditorUnderTest w;
@@ -166,7 +167,8 @@ void TestSaveFaults::newerProgressIsNeverOverwritten()
     w.pressSave();
     QCOMPARE(SoleErrorBoxText(w.modals()),
              QStringLiteral("Cannot save %1: the file has changed since it was loaded, so saving would destroy what "
-                            "was written to it since. Load it again, then make the changes anew.").arg(path));
+                            "was written to it since. Load it again, then make the changes anew.")
+                 .arg(path));
     QVERIFY(ReadFileBytes(path) == newer);
     QCOMPARE(FolderEntries(dir.path()), QStringList{QStringLiteral("game.SAV")});
 
@@ -268,7 +270,8 @@ void TestSaveFaults::targetBecameADirectory()
 
     const QString text = SoleErrorBoxText(w.modals());
     const QString prefix = QStringLiteral("Cannot write %1: ").arg(path);
-    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1, qPrintable(text));  // the reason is Qt's own wording
+    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1,
+             qPrintable(text));  // the reason is Qt's own wording
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("inside")});
     QVERIFY(ReadFileBytes(path + QStringLiteral("/inside")) == (std::vector<uint8_t>{1, 2, 3}));

@@ -32,7 +32,7 @@ QByteArray native(const QString& path)
 
 struct stat statOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st {};
     stat(native(path).constData(), &st);
     return st;
 }
@@ -46,7 +46,7 @@ public:
             return false;
         mounted_.prepend(to);
         return !readOnly
-            || mount(nullptr, native(to).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+               || mount(nullptr, native(to).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     bool tmpfs(const QString& at, const char* options)
     {
@@ -65,7 +65,7 @@ private:
     QStringList mounted_;
 };
 
-} // namespace
+}  // namespace
 
 class TestSaveKeepsTheFile : public QObject {
     Q_OBJECT
@@ -190,7 +190,8 @@ void TestSaveKeepsTheFile::folderThatTakesNoNewFile_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("the save goes through") << 0 << QString();
     QTest::newRow("the flush fails")
-        << 1 << QStringLiteral("Cannot write %1: %2. The file was being written in place; its earlier bytes were put back.");
+        << 1
+        << QStringLiteral("Cannot write %1: %2. The file was being written in place; its earlier bytes were put back.");
 }
 
 // A folder where no new file can be made but the savegame can be written: for root a tmpfs with no

@@ -53,7 +53,7 @@ Bytes readBytes(const std::filesystem::path& file)
 // on a file system with whole-second times, the same modification time.
 void rewriteInPlaceKeepingTime(const std::filesystem::path& file, const Bytes& bytes)
 {
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     const int fd = open(file.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -233,7 +233,9 @@ TEST_P(LockedByAnotherProgram, LoadAndSaveGoThroughOnceTheLockIsGone)
 INSTANTIATE_TEST_SUITE_P(EveryKind, LockedByAnotherProgram,
                          testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
                                          LockHolder::Kind::Posix),
-                         [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
+                         [](const testing::TestParamInfo<LockHolder::Kind>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 // The ways a save can make sure no other program has the file open, by what the file system allows.
 struct SoleOpenWay {
@@ -289,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(ByFileSystem, AnotherProgramHasItOpen,
 // True once the kernel says that an open of `file` is breaking a lease on it.
 bool leaseBreaking(const std::filesystem::path& file)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) != 0)
         return false;
     char inode[64];
@@ -317,7 +319,7 @@ pid_t openDuringTheSwap(const std::filesystem::path& file, bool writes, const By
         } else {
             Bytes seen(loaded.size() + 1);
             ok = pread(fd, seen.data(), seen.size(), 0) == ssize_t(loaded.size())
-                && std::equal(loaded.begin(), loaded.end(), seen.begin());
+                 && std::equal(loaded.begin(), loaded.end(), seen.begin());
         }
         _exit(close(fd) == 0 && ok ? 0 : 3);
     }
@@ -447,4 +449,4 @@ TEST(MappedRead, FileCutShortWhileReadIsNoCrash)
     EXPECT_EQ(cut.sum, expected);
 }
 
-} // namespace
+}  // namespace

@@ -283,7 +283,9 @@ TEST_P(LockedSavegame, ToolRefusesToLoadIt)
 INSTANTIATE_TEST_SUITE_P(EveryKind, LockedSavegame,
                          testing::Values(LockHolder::Kind::Flock, LockHolder::Kind::OpenFileDescription,
                                          LockHolder::Kind::Posix),
-                         [](const testing::TestParamInfo<LockHolder::Kind>& info) { return std::string(NameOf(info.param)); });
+                         [](const testing::TestParamInfo<LockHolder::Kind>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 class SignalDuringSave : public testing::TestWithParam<int> {};
 
@@ -344,4 +346,4 @@ TEST_P(SignalDuringSave, LeavesNoPartOfTheVersion)
 INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringSave, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
-} // namespace
+}  // namespace

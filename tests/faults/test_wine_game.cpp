@@ -28,7 +28,7 @@ public:
     {
         process_.start(QStringLiteral(QUORVANE_WINE), {QStringLiteral(QUORVANE_WINE_GAME), windowsPath(path)});
         held_ = process_.waitForStarted(30000) && process_.waitForReadyRead(60000)
-            && process_.readAllStandardOutput().startsWith("held");
+                && process_.readAllStandardOutput().startsWith("held");
     }
     ~WineGame()
     {
@@ -43,7 +43,7 @@ public:
     {
         process_.closeWriteChannel();
         return process_.waitForFinished(60000) && process_.exitStatus() == QProcess::NormalExit
-            && process_.exitCode() == 0;
+               && process_.exitCode() == 0;
     }
 
 private:
@@ -51,7 +51,7 @@ private:
     bool held_ = false;
 };
 
-} // namespace
+}  // namespace
 
 class TestWineGame : public QObject {
     Q_OBJECT

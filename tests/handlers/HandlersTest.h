@@ -71,10 +71,7 @@ protected:
 
 private:
     struct Session {
-        Session()
-            : window(std::make_unique<FakeWindow>(document, MainEnvironment{saveDirFile(), Utf8(home.path())}))
-        {
-        }
+        Session() : window(std::make_unique<FakeWindow>(document, MainEnvironment{saveDirFile(), Utf8(home.path())})) {}
         std::filesystem::path saveDirFile() const { return config.filePath("savedir.ini"); }
 
         ScratchDir games;
@@ -94,4 +91,3 @@ private:
 
     std::unique_ptr<Session> session_;
 };
-

@@ -66,7 +66,12 @@ protected:
 
 TEST_F(AdvancesPage, BoxShowsTheItemsBit)
 {
-    struct Case { const char* name; int item; int32_t word; bool ticked; };
+    struct Case {
+        const char* name;
+        int item;
+        int32_t word;
+        bool ticked;
+    };
     const Case cases[] = {
         {"word 6, item 0 has bit 1", 0, 6, true},
         {"word 6, item 1 has bit 2", 1, 6, true},
@@ -95,7 +100,12 @@ TEST_F(AdvancesPage, BoxShowsTheItemsBit)
 TEST_F(AdvancesPage, UpdateWritesTheBoxIntoTheItemsBit)
 {
     // toggled: the word stored after the box is clicked once
-    struct Case { const char* name; int item; int32_t word; int32_t toggled; };
+    struct Case {
+        const char* name;
+        int item;
+        int32_t word;
+        int32_t toggled;
+    };
     const Case cases[] = {
         {"item 0 unticks bit 1 of 6", 0, 6, 4},
         {"item 0 ticks bit 1 of 4", 0, 4, 6},
@@ -135,7 +145,12 @@ TEST_F(AdvancesPage, SelectAllAndClearAllChangeOnlyTheBoxes)
 {
     const std::vector<int> leftAlone{21, 43, 64, 82};
     // selectAll: else "Clear All Advances"
-    struct Case { const char* name; std::vector<int> tickedBefore; bool selectAll; std::vector<int> untickedAfter; };
+    struct Case {
+        const char* name;
+        std::vector<int> tickedBefore;
+        bool selectAll;
+        std::vector<int> untickedAfter;
+    };
     const Case cases[] = {
         {"select all from none leaves four", {}, true, leftAlone},
         {"select all keeps the four ticked", leftAlone, true, {}},
@@ -188,7 +203,11 @@ TEST_F(AdvancesPage, ChoosingAnotherPlayerDiscardsTicks)
 TEST_F(AdvancesPage, ItemStandsForBitKPlusOneWhateverTheSlot)
 {
     // civs: 255, the slot is not in play
-    struct Case { const char* name; std::vector<int> slots, civs; int listed; };
+    struct Case {
+        const char* name;
+        std::vector<int> slots, civs;
+        int listed;
+    };
     const Case cases[] = {
         {"records out of slot order", {3, 1, 2}, {3, 1, 2}, 3},
         {"a slot not in play among them", {1, 2, 3}, {255, 2, 3}, 2},
@@ -255,7 +274,12 @@ TEST_F(AdvancesPage, OnlyBarbariansGiveBitZero)
 
 TEST_F(AdvancesPage, AdvanceWordsFollowTheCount)
 {
-    struct Case { const char* name; int32_t count; size_t fileSize; int firstWordAt, lastWordAt; };
+    struct Case {
+        const char* name;
+        int32_t count;
+        size_t fileSize;
+        int firstWordAt, lastWordAt;
+    };
     const Case cases[] = {
         {"N 0", 0, 4096, 1066, 1390},
         {"N 10", 10, 4096, 1106, 1430},
@@ -287,7 +311,11 @@ TEST_F(AdvancesPage, AdvanceWordsFollowTheCount)
 
 TEST_F(AdvancesPage, TableOutsideTheFileIsNeitherShownNorWritten)
 {
-    struct Case { const char* name; int32_t count; size_t fileSize; };
+    struct Case {
+        const char* name;
+        int32_t count;
+        size_t fileSize;
+    };
     const Case cases[] = {
         {"last word one byte past the end", 676, 4097},
         {"words past the end", 1000, 4096},
@@ -333,4 +361,4 @@ TEST_F(AdvancesPage, UpdateBeforeAnyLoadWritesBitZeroSilently)
     EXPECT_TRUE(w().messages.shown.empty());
 }
 
-} // namespace
+}  // namespace

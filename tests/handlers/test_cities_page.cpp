@@ -20,18 +20,12 @@ struct Figure {
     int32_t CityFixture::*value;
 };
 const Figure Figures[] = {
-    {"seCulture", -148, &CityFixture::culture},
-    {"seFoodTotal", -16, &CityFixture::foodTotal},
-    {"seProductTotal", -12, &CityFixture::productTotal},
-    {"seCommTotal", -8, &CityFixture::commTotal},
-    {"seFoodUse", 108, &CityFixture::foodUse},
-    {"seProductWaste", 112, &CityFixture::productWaste},
-    {"seCorrupt", 116, &CityFixture::corrupt},
-    {"seFoodStore", 120, &CityFixture::foodStore},
-    {"seProductEff", 124, &CityFixture::productEff},
-    {"seCommHappy", 132, &CityFixture::happy},
-    {"seCommResearch", 136, &CityFixture::research},
-    {"seCommIncome", 140, &CityFixture::income},
+    {"seCulture", -148, &CityFixture::culture},          {"seFoodTotal", -16, &CityFixture::foodTotal},
+    {"seProductTotal", -12, &CityFixture::productTotal}, {"seCommTotal", -8, &CityFixture::commTotal},
+    {"seFoodUse", 108, &CityFixture::foodUse},           {"seProductWaste", 112, &CityFixture::productWaste},
+    {"seCorrupt", 116, &CityFixture::corrupt},           {"seFoodStore", 120, &CityFixture::foodStore},
+    {"seProductEff", 124, &CityFixture::productEff},     {"seCommHappy", 132, &CityFixture::happy},
+    {"seCommResearch", 136, &CityFixture::research},     {"seCommIncome", 140, &CityFixture::income},
 };
 constexpr int OwnerOffset = -360;
 constexpr int UntouchedOffset = 128;
@@ -63,8 +57,8 @@ struct Realm {
     Realm()
     {
         save.player(PlayersAt, 1, 1).player(PlayersAt + 16, 2, 2).player(PlayersAt + 32, 3, 3);
-        const std::pair<uint8_t, const char*> owned[] = {
-            {1, "Alpha"}, {2, "Beta"}, {1, "Gamma"}, {0, "Wild"}, {1, "Alpha"}, {2, "Delta"}};
+        const std::pair<uint8_t, const char*> owned[] = {{1, "Alpha"}, {2, "Beta"},  {1, "Gamma"},
+                                                         {0, "Wild"},  {1, "Alpha"}, {2, "Delta"}};
         for (const auto& [owner, name] : owned) {
             const int k = int(cities.size());
             cities.push_back(cityFixture(k, owner, name));
@@ -125,7 +119,13 @@ TEST_F(CitiesPage, FirstFillShowsTheFirstPlayersCities)
 TEST_F(CitiesPage, PickingAnOwnerListsItsCities)
 {
     // shownCity: -1, the panel is empty
-    struct Case { const char* name; int item; Rows rows; int shownCity; const char* owner; };
+    struct Case {
+        const char* name;
+        int item;
+        Rows rows;
+        int shownCity;
+        const char* owner;
+    };
     const Case cases[] = {
         {"Rome", 0, {"Alpha", "Gamma", "Alpha"}, 0, "Rome"},
         {"Egypt", 1, {"Beta", "Delta"}, 1, "Egypt"},
@@ -152,7 +152,11 @@ TEST_F(CitiesPage, PickingAnOwnerListsItsCities)
 
 TEST_F(CitiesPage, ClickingARowShowsItsCity)
 {
-    struct Case { const char* name; int row; size_t city; };
+    struct Case {
+        const char* name;
+        int row;
+        size_t city;
+    };
     const Case cases[] = {{"row 1", 1, 2}, {"row 2, same name as row 0", 2, 4}, {"row 0 again", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +261,10 @@ TEST_F(CitiesPage, SumTotalAddsInWrapping32Bits)
     constexpr int32_t max = std::numeric_limits<int32_t>::max();
     constexpr int32_t min = std::numeric_limits<int32_t>::min();
     // parts: use, store, waste, eff, corruption, happy, research, income; totals: food, production, commerce
-    struct Case { const char* name; std::vector<int32_t> parts, totals; };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> parts, totals;
+    };
     const Case cases[] = {
         {"small sums, corruption added", {5, -2, 7, 0, 3, 1, 4, 2}, {3, 7, 10}},
         {"sums wrap around", {max, 1, min, -1, max, 1, max, 1}, {min, max, 0}},
@@ -368,7 +375,11 @@ TEST_F(CitiesPage, SavegameWithoutCitiesEmptiesListAndPanel)
 TEST_F(CitiesPage, CityFieldsOutsideTheFileAreNotListed)
 {
     // The file is 3000 bytes; the good city's tag is at 2000; a record ends 143 bytes after its tag.
-    struct Case { const char* name; int tag; Rows rows; };
+    struct Case {
+        const char* name;
+        int tag;
+        Rows rows;
+    };
     const Case cases[] = {
         {"owner byte at offset 0", 360, {"Edge", "Good"}},
         {"owner byte before the file", 359, {"Good"}},
@@ -404,4 +415,4 @@ TEST_F(CitiesPage, CityFieldsOutsideTheFileAreNotListed)
     }
 }
 
-} // namespace
+}  // namespace

@@ -71,9 +71,15 @@ protected:
     };
     Shown shown()
     {
-        return {w().label("lblFilesize").Caption(), w().label("lblFileName").Caption(), w().spinEdit("seTurn").Text(),
-                w().edit("edtDate").Text(), w().listBox("lbCiv").Rows(), w().comboBox("cbPlayer").Items(),
-                document().CurTurn, document().CurYear, document().LoadedFile};
+        return {w().label("lblFilesize").Caption(),
+                w().label("lblFileName").Caption(),
+                w().spinEdit("seTurn").Text(),
+                w().edit("edtDate").Text(),
+                w().listBox("lbCiv").Rows(),
+                w().comboBox("cbPlayer").Items(),
+                document().CurTurn,
+                document().CurYear,
+                document().LoadedFile};
     }
 };
 
@@ -128,10 +134,17 @@ TEST_F(LoadSave, ShortFileWithoutTags)
 // afterwards still writes A.
 TEST_F(LoadSave, ProtectBit)
 {
-    struct Case { const char* name; uint8_t flags; bool loads; };
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        bool loads;
+    };
     const Case cases[] = {
-        {"0x80 protected", 0x80, false}, {"0xC0 protected, saved before", 0xC0, false}, {"0xFF", 0xFF, false},
-        {"0x40 saved before", 0x40, true}, {"0x7F", 0x7F, true},
+        {"0x80 protected", 0x80, false},
+        {"0xC0 protected, saved before", 0xC0, false},
+        {"0xFF", 0xFF, false},
+        {"0x40 saved before", 0x40, true},
+        {"0x7F", 0x7F, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +252,13 @@ TEST_F(LoadSave, TypedNameOfAMissingFile)
 
 TEST_F(LoadSave, SaveWithoutEditsSetsOnlyTheMarkerBit)
 {
-    struct Case { const char* name; int16_t turn, year; uint8_t flags; const char* turnShown; const char* dateShown; };
+    struct Case {
+        const char* name;
+        int16_t turn, year;
+        uint8_t flags;
+        const char* turnShown;
+        const char* dateShown;
+    };
     const Case cases[] = {
         {"plain", 54, -1650, 0x00, "54", "1650 B.C."},
         {"saved before", 54, -1650, 0x40, "54", "1650 B.C."},
@@ -331,4 +350,4 @@ TEST_F(LoadSave, SaveUnderAFileSizeLimit)
 }
 #endif
 
-} // namespace
+}  // namespace

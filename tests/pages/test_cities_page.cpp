@@ -36,9 +36,9 @@ SaveBuilder realm()
     SaveBuilder save(6400);
     save.player(1500, 1, 1).player(1516, 2, 2);
     CityFixture city;
-    for (const auto& [tag, owner, name, culture] : {std::tuple{FirstTag, 1, "Alpha", 11}, std::tuple{SecondTag, 1, "Gamma", 22},
-                                                    std::tuple{int64_t{3600}, 2, "Beta", 33},
-                                                    std::tuple{int64_t{4200}, 0, "Wild", 44}}) {
+    for (const auto& [tag, owner, name, culture] :
+         {std::tuple{FirstTag, 1, "Alpha", 11}, std::tuple{SecondTag, 1, "Gamma", 22},
+          std::tuple{int64_t{3600}, 2, "Beta", 33}, std::tuple{int64_t{4200}, 0, "Wild", 44}}) {
         city.owner = uint8_t(owner);
         city.name = name;
         city.culture = culture;
@@ -47,7 +47,7 @@ SaveBuilder realm()
     return save;
 }
 
-} // namespace
+}  // namespace
 
 class TestCitiesPage : public EditorTestCase {
     Q_OBJECT

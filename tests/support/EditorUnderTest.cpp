@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* ConfigVariable = "XDG_CONFIG_HOME";
 
-} // namespace
+}  // namespace
 
 EditorUnderTest::EditorUnderTest()
     : configBefore_(qgetenv(ConfigVariable))

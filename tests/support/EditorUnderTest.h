@@ -51,7 +51,7 @@ public:
 
     void showPage(QWidget* control);  // clicks the tab of the notebook page that holds the control
     void click(QAbstractButton* button);
-    void toggle(QCheckBox* box);         // a click on the box's indicator
+    void toggle(QCheckBox* box);           // a click on the box's indicator
     void pick(QtComboBox* box, int item);  // focus, then Down or Up until the item is selected
     void clickRow(QtListBox* list, int row);
     void type(QLineEdit* edit, const QString& text);  // replaces the whole text by typing

@@ -33,10 +33,24 @@ std::vector<std::string> echoed(const std::string& out)
 
 TEST(RunProgram, ArgumentsArriveAsTheyWereGiven)
 {
-    const std::vector<std::string> words{
-        "plain", "", "two words", "tab\there", "\"quoted\"", "say \"hi\" now", "back\\slash", "trailing\\",
-        "trailing space\\", "\\\\server\\share", "slashes before quote\\\\\"", "C:\\Program Files\\x\\",
-        "Sp\u00e9l\u00e9o \u00c6gypt\u00e9", "\u0391\u03b8\u03ae\u03bd\u03b1", "\u6e38\u620f", "\U0001F3F0", "--json", "-"};
+    const std::vector<std::string> words{"plain",
+                                         "",
+                                         "two words",
+                                         "tab\there",
+                                         "\"quoted\"",
+                                         "say \"hi\" now",
+                                         "back\\slash",
+                                         "trailing\\",
+                                         "trailing space\\",
+                                         "\\\\server\\share",
+                                         "slashes before quote\\\\\"",
+                                         "C:\\Program Files\\x\\",
+                                         "Sp\u00e9l\u00e9o \u00c6gypt\u00e9",
+                                         "\u0391\u03b8\u03ae\u03bd\u03b1",
+                                         "\u6e38\u620f",
+                                         "\U0001F3F0",
+                                         "--json",
+                                         "-"};
     std::vector<std::string> args{"echo"};
     args.insert(args.end(), words.begin(), words.end());
     const ProgramRun run = RunProgram(child(), args);
@@ -84,11 +98,11 @@ TEST(WindowsCommandLine, QuotesWhatTheStartUpCodeWouldSplitOrUnescape)
         {{"a b", "c\td"}, "\"a b\" \"c\td\""},
         {{R"(a\b)", R"(a\\b)"}, R"(a\b a\\b)"},  // backslashes alone stay as they are
         {{R"(say "hi")"}, R"("say \"hi\"")"},
-        {{R"(a\"b)"}, R"("a\\\"b")"},             // a backslash before a quote is doubled
+        {{R"(a\"b)"}, R"("a\\\"b")"},                                           // a backslash before a quote is doubled
         {{R"(dir\)", R"(C:\Program Files\)"}, R"(dir\ "C:\Program Files\\")"},  // before the closing quote
         {{"\u00c6gypt\u00e9.sav"}, "\u00c6gypt\u00e9.sav"}};
     for (const auto& [words, line] : cases)
         EXPECT_EQ(WindowsCommandLine(words), line);
 }
 
-} // namespace
+}  // namespace

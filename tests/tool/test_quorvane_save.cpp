@@ -37,7 +37,10 @@ namespace {
 
 constexpr int CityTag = 2000;
 constexpr int SecondCityTag = 2600;
-constexpr int64_t AdvWord(int i) { return 1062 + 4 * i; }
+constexpr int64_t AdvWord(int i)
+{
+    return 1062 + 4 * i;
+}
 
 // The system's words for a failure, where the tool's message quotes them. Both file-system seams
 // tell the system's errors in the C library's words, so they read the same on Linux and Windows.
@@ -54,7 +57,10 @@ const SystemText& systemText()
 
 // A table's case shows by its name in the test log, not as bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
+    requires requires(const Case& c)
+    {
+        c.name;
+    }
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
@@ -137,7 +143,8 @@ SaveBuilder game()
 // The bytes "set-turn 200" changes in game(): the turn, its year, and the marker bit.
 std::vector<uint8_t> turned200(std::vector<uint8_t> bytes)
 {
-    for (const auto& [offset, value] : std::map<size_t, uint8_t>{{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}, {777, 0x40}})
+    for (const auto& [offset, value] :
+         std::map<size_t, uint8_t>{{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}, {777, 0x40}})
         bytes[offset] = value;
     return bytes;
 }
@@ -247,10 +254,10 @@ TEST_F(QuorvaneSaveTest, CitiesListEveryFigureByItsFieldName)
     EXPECT_EQ(city.at("offset").get<int64_t>(), CityTag);
     EXPECT_EQ(city.at("owner").get<int64_t>(), 1);
     EXPECT_EQ(city.at("name").get<std::string>(), "Caf\u00e9");  // Latin-1 in the file, UTF-8 here
-    const std::map<std::string, int> figures{
-        {"culture", 101}, {"food_total", 102}, {"production_total", 103}, {"commerce_total", 104},
-        {"food_use", 105}, {"production_waste", 106}, {"corruption", 107}, {"food_store", 108},
-        {"production_eff", 109}, {"happiness", 110}, {"research", 111}, {"income", -112}};
+    const std::map<std::string, int> figures{{"culture", 101},        {"food_total", 102}, {"production_total", 103},
+                                             {"commerce_total", 104}, {"food_use", 105},   {"production_waste", 106},
+                                             {"corruption", 107},     {"food_store", 108}, {"production_eff", 109},
+                                             {"happiness", 110},      {"research", 111},   {"income", -112}};
     for (const auto& [field, value] : figures)
         EXPECT_EQ(city.at(field).get<int64_t>(), value) << field;
     EXPECT_EQ(city.size(), 4 + figures.size());
@@ -263,8 +270,8 @@ TEST_F(QuorvaneSaveTest, CitiesListEveryFigureByItsFieldName)
 
 TEST_F(QuorvaneSaveTest, AdvancesShowTheBitOfTheSlot)
 {
-    for (const auto& [slot, known] : std::vector<std::pair<int, std::vector<int64_t>>>{
-             {0, {21, 82}}, {1, {3, 82}}, {2, {3, 82}}, {31, {82}}}) {
+    for (const auto& [slot, known] :
+         std::vector<std::pair<int, std::vector<int64_t>>>{{0, {21, 82}}, {1, {3, 82}}, {2, {3, 82}}, {31, {82}}}) {
         const ProgramRun run = runTool({"advances", file_, "--slot", std::to_string(slot), "--json"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const Json json = parsedJson(run);
@@ -301,7 +308,7 @@ std::map<int64_t, uint8_t> longAt(int64_t offset, int32_t value, std::map<int64_
 std::string known(int slot, int advance, const std::string& change)
 {
     return "slot " + std::to_string(slot) + " advance " + std::to_string(advance) + " ("
-         + AdvanceCaptions[static_cast<size_t>(advance)] + ") known " + change;
+           + AdvanceCaptions[static_cast<size_t>(advance)] + ") known " + change;
 }
 
 std::map<int64_t, uint8_t> marked(std::map<int64_t, uint8_t> bytes)
@@ -329,8 +336,8 @@ TEST_P(EditTest, ChangesOnlyWhatItNamesAndTheMarkerBit)
     std::string said;
     for (const std::string& line : c.dryRun)
         said += line + "\n";
-    said += "edited no -> yes\n" + std::to_string(c.dryRun.size() + 1)
-          + (c.dryRun.empty() ? " field" : " fields") + " would change; nothing was written\n";
+    said += "edited no -> yes\n" + std::to_string(c.dryRun.size() + 1) + (c.dryRun.empty() ? " field" : " fields")
+            + " would change; nothing was written\n";
     std::string text = dry.out;
     std::erase(text, '\r');
     EXPECT_EQ(text, said);
@@ -342,39 +349,49 @@ TEST_P(EditTest, ChangesOnlyWhatItNamesAndTheMarkerBit)
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, EditTest,
-    ::testing::Values(
-        EditCase{"SameCultureWritesOnlyTheMarker", {"set-city", "0", "culture=101"}, {}, {}},
-        EditCase{"SetTurnWritesItsYear", {"set-turn", "200"}, {{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}},
-                 {"turn 12 -> 200", "year -3400 -> 850"}},
-        EditCase{"SetYearNegative", {"set-year", "-1"}, {{826, 0xFF}, {827, 0xFF}}, {"year -3400 -> -1"}},
-        EditCase{"CityOwnerAndFigures", {"set-city", "1", "owner=255", "income=-2", "food_store=7"},
-                 longAt(SecondCityTag + 140, -2, longAt(SecondCityTag + 120, 7, {{SecondCityTag - 360, 255}})),
-                 {"city 1 owner 2 -> 255", "city 1 income 0 -> -2", "city 1 food_store 0 -> 7"}},
-        EditCase{"CityTotalsBeforeTheTag", {"set-city", "0", "commerce_total=2147483647"},
-                 longAt(CityTag - 8, 2147483647), {"city 0 commerce_total 104 -> 2147483647"}},
-        EditCase{"AddByCaptionAndNumber", {"set-advances", "--slot", "1", "--add", "bronze working,21, The Wheel"},
-                 {{AdvWord(1), 0x02}, {AdvWord(21), 0x03}, {AdvWord(5), 0x02}},
-                 {known(1, 1, "no -> yes"), known(1, 21, "no -> yes"), known(1, 5, "no -> yes")}},
-        EditCase{"RemoveClearsOnlyThatBit", {"set-advances", "--slot", "2", "--remove", "3,82"},
-                 longAt(AdvWord(82), ~0b100, {{AdvWord(3), 0b0010}}),
-                 {known(2, 3, "yes -> no"), known(2, 82, "yes -> no")}},
-        EditCase{"AllLeavesTheFourAlone", {"set-advances", "--slot", "0", "--all"},
-                 [] {
-                     std::map<int64_t, uint8_t> bytes;
-                     for (int i = 1; i <= 82; ++i)
-                         if (i != 21 && i != 43 && i != 64 && i != 82)
-                             bytes[AdvWord(i)] = i == 3 ? 0b0111 : 0x01;
-                     return bytes;
-                 }(),
-                 [] {
-                     std::vector<std::string> lines;
-                     for (int i = 1; i <= 82; ++i)
-                         if (i != 21 && i != 43 && i != 64 && i != 82)
-                             lines.push_back(known(0, i, "no -> yes"));
-                     return lines;
-                 }()},
-        EditCase{"NoneClearsAll82", {"set-advances", "--slot", "31", "--none"}, {{AdvWord(82) + 3, 0x7F}},
-                 {known(31, 82, "yes -> no")}}),
+    ::testing::Values(EditCase{"SameCultureWritesOnlyTheMarker", {"set-city", "0", "culture=101"}, {}, {}},
+                      EditCase{"SetTurnWritesItsYear",
+                               {"set-turn", "200"},
+                               {{822, 200}, {823, 0}, {826, 0x52}, {827, 0x03}},
+                               {"turn 12 -> 200", "year -3400 -> 850"}},
+                      EditCase{"SetYearNegative", {"set-year", "-1"}, {{826, 0xFF}, {827, 0xFF}}, {"year -3400 -> -1"}},
+                      EditCase{
+                          "CityOwnerAndFigures",
+                          {"set-city", "1", "owner=255", "income=-2", "food_store=7"},
+                          longAt(SecondCityTag + 140, -2, longAt(SecondCityTag + 120, 7, {{SecondCityTag - 360, 255}})),
+                          {"city 1 owner 2 -> 255", "city 1 income 0 -> -2", "city 1 food_store 0 -> 7"}},
+                      EditCase{"CityTotalsBeforeTheTag",
+                               {"set-city", "0", "commerce_total=2147483647"},
+                               longAt(CityTag - 8, 2147483647),
+                               {"city 0 commerce_total 104 -> 2147483647"}},
+                      EditCase{"AddByCaptionAndNumber",
+                               {"set-advances", "--slot", "1", "--add", "bronze working,21, The Wheel"},
+                               {{AdvWord(1), 0x02}, {AdvWord(21), 0x03}, {AdvWord(5), 0x02}},
+                               {known(1, 1, "no -> yes"), known(1, 21, "no -> yes"), known(1, 5, "no -> yes")}},
+                      EditCase{"RemoveClearsOnlyThatBit",
+                               {"set-advances", "--slot", "2", "--remove", "3,82"},
+                               longAt(AdvWord(82), ~0b100, {{AdvWord(3), 0b0010}}),
+                               {known(2, 3, "yes -> no"), known(2, 82, "yes -> no")}},
+                      EditCase{"AllLeavesTheFourAlone",
+                               {"set-advances", "--slot", "0", "--all"},
+                               [] {
+                                   std::map<int64_t, uint8_t> bytes;
+                                   for (int i = 1; i <= 82; ++i)
+                                       if (i != 21 && i != 43 && i != 64 && i != 82)
+                                           bytes[AdvWord(i)] = i == 3 ? 0b0111 : 0x01;
+                                   return bytes;
+                               }(),
+                               [] {
+                                   std::vector<std::string> lines;
+                                   for (int i = 1; i <= 82; ++i)
+                                       if (i != 21 && i != 43 && i != 64 && i != 82)
+                                           lines.push_back(known(0, i, "no -> yes"));
+                                   return lines;
+                               }()},
+                      EditCase{"NoneClearsAll82",
+                               {"set-advances", "--slot", "31", "--none"},
+                               {{AdvWord(82) + 3, 0x7F}},
+                               {known(31, 82, "yes -> no")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command that must fail, and how.
@@ -398,8 +415,11 @@ TEST_P(RefusalTest, NamesWhatWasWrongAndWritesNothing)
     std::filesystem::resize_file(bigPath, 10485761);
     const std::filesystem::path missingPath = dir_.filePath("missing.sav");
 
-    const std::map<std::string, std::filesystem::path> stands{
-        {"FILE", filePath_}, {"PROTECTED", protectedPath}, {"BIG", bigPath}, {"DIR", dir_.path()}, {"MISSING", missingPath}};
+    const std::map<std::string, std::filesystem::path> stands{{"FILE", filePath_},
+                                                              {"PROTECTED", protectedPath},
+                                                              {"BIG", bigPath},
+                                                              {"DIR", dir_.path()},
+                                                              {"MISSING", missingPath}};
     std::vector<std::string> args = c.args;
     for (std::string& arg : args)
         if (const auto path = stands.find(arg); path != stands.end())
@@ -427,14 +447,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TurnNotANumber", {"set-turn", "FILE", "12a"}, 1, "TURN must be a whole number"},
         RefusalCase{"YearPast16Bits", {"set-year", "FILE", "32768"}, 1, "YEAR 32768 is outside"},
         RefusalCase{"UnknownField", {"set-city", "FILE", "0", "culture=1", "glory=2"}, 1, "unknown city field 'glory'"},
-        RefusalCase{"FigurePast32Bits", {"set-city", "FILE", "0", "income=2147483648"}, 1, "income 2147483648 is outside"},
+        RefusalCase{
+            "FigurePast32Bits", {"set-city", "FILE", "0", "income=2147483648"}, 1, "income 2147483648 is outside"},
         RefusalCase{"OwnerPastAByte", {"set-city", "FILE", "0", "owner=256"}, 1, "owner 256 is outside 0 to 255"},
         RefusalCase{"NoAssignment", {"set-city", "FILE", "0", "culture"}, 1, "expected FIELD=VALUE"},
         RefusalCase{"CityOutsideTheTable", {"set-city", "FILE", "2", "culture=1"}, 1, "city INDEX 2 is outside 0 to 1"},
         RefusalCase{"Slot32", {"set-advances", "FILE", "--slot", "32", "--all"}, 1, "SLOT 32 is outside 0 to 31"},
         RefusalCase{"Slot32Report", {"advances", "FILE", "--slot", "32"}, 1, "SLOT 32 is outside"},
-        RefusalCase{"UnknownCaption", {"set-advances", "FILE", "--slot", "1", "--add", "3,Sorcery"}, 1, "unknown advance 'Sorcery'"},
-        RefusalCase{"AdvanceNumberPast82", {"set-advances", "FILE", "--slot", "1", "--remove", "83"}, 1, "advance number 83"},
+        RefusalCase{"UnknownCaption",
+                    {"set-advances", "FILE", "--slot", "1", "--add", "3,Sorcery"},
+                    1,
+                    "unknown advance 'Sorcery'"},
+        RefusalCase{
+            "AdvanceNumberPast82", {"set-advances", "FILE", "--slot", "1", "--remove", "83"}, 1, "advance number 83"},
         RefusalCase{"TwoModes", {"set-advances", "FILE", "--slot", "1", "--all", "--none"}, 1, "exactly one of"},
         RefusalCase{"NoSlot", {"set-advances", "FILE", "--all"}, 1, "needs --slot"},
         RefusalCase{"UnknownCommand", {"grant", "FILE"}, 1, "unknown command 'grant'"},
@@ -450,8 +475,9 @@ TEST_F(QuorvaneSaveTest, AdvanceTableOutsideTheFileIsRefused)
     wild.advCount(1000);
     const std::filesystem::path wildPath = write(wild, "wild.sav");
     const std::string path = Utf8(wildPath);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"advances", path, "--slot", "1"},
-                                                 std::vector<std::string>{"set-advances", path, "--slot", "1", "--none"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"advances", path, "--slot", "1"},
+          std::vector<std::string>{"set-advances", path, "--slot", "1", "--none"}}) {
         const ProgramRun run = runTool(args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(contains(run.err, "advance table of this savegame lies outside the file")) << run.err;
@@ -514,15 +540,14 @@ TEST_P(NonAsciiNameTest, ReportsEditsAndNamesTheFile)
     EXPECT_TRUE(contains(refused.err, missing + ": " + systemText().noSuchFile)) << refused.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NonAsciiNameTest,
-    ::testing::Values(
-        NameCase{"Latin1", "Sp\u00e9l\u00e9o", "\u00c6gypt\u00e9.sav"},
-        NameCase{"Greek", "\u0391\u03c1\u03c7\u03b5\u03af\u03b1", "\u0391\u03b8\u03ae\u03bd\u03b1 1.sav"},
-        NameCase{"Cjk", "\u5b58\u6863", "\u6e38\u620f.sav"},
-        // Outside the Basic Multilingual Plane: two UTF-16 units on Windows.
-        NameCase{"Astral", "\U0001F3F0 castles", "\U00010330\U00010331.sav"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, NonAsciiNameTest,
+                         ::testing::Values(NameCase{"Latin1", "Sp\u00e9l\u00e9o", "\u00c6gypt\u00e9.sav"},
+                                           NameCase{"Greek", "\u0391\u03c1\u03c7\u03b5\u03af\u03b1",
+                                                    "\u0391\u03b8\u03ae\u03bd\u03b1 1.sav"},
+                                           NameCase{"Cjk", "\u5b58\u6863", "\u6e38\u620f.sav"},
+                                           // Outside the Basic Multilingual Plane: two UTF-16 units on Windows.
+                                           NameCase{"Astral", "\U0001F3F0 castles", "\U00010330\U00010331.sav"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef _WIN32
 
@@ -565,7 +590,8 @@ TEST_P(WindowsPathTest, ReportsAndEditsByADrivePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(DrivePaths, WindowsPathTest,
-                         ::testing::Values(WindowsPathCase{"Backslashes", false, false}, WindowsPathCase{"Slashes", true, false},
+                         ::testing::Values(WindowsPathCase{"Backslashes", false, false},
+                                           WindowsPathCase{"Slashes", true, false},
                                            WindowsPathCase{"SlashesFromTheRoot", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -659,8 +685,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"NegativeYearAfterDoubleDash", {"set-year", "FILE", "--", "-3000"}, {{826, 0x48}, {827, 0xF4}}},
         CommandLineCase{"NegativeYearAlone", {"set-year", "FILE", "-3000"}, {{826, 0x48}, {827, 0xF4}}},
         CommandLineCase{"OptionWithEquals", {"set-advances", "FILE", "--slot=1", "--add=3"}, {{AdvWord(3), 0b0110}}},
-        CommandLineCase{"OptionsBeforeTheOperands", {"set-advances", "--slot", "1", "--add", "5", "FILE"}, {{AdvWord(5), 0x02}}},
-        CommandLineCase{"FlagBetweenOperands", {"set-city", "FILE", "--json", "0", "culture=7"}, longAt(CityTag - 148, 7)}),
+        CommandLineCase{
+            "OptionsBeforeTheOperands", {"set-advances", "--slot", "1", "--add", "5", "FILE"}, {{AdvWord(5), 0x02}}},
+        CommandLineCase{
+            "FlagBetweenOperands", {"set-city", "FILE", "--json", "0", "culture=7"}, longAt(CityTag - 148, 7)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
@@ -695,10 +723,11 @@ TEST(QuorvaneSaveUsage, HelpAndVersion)
 
 TEST(QuorvaneSaveUsage, EveryCommandHasItsOwnHelpWithExamples)
 {
-    for (const std::string command : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city"}) {
-        for (const std::vector<std::string>& args : {std::vector<std::string>{command, "--help"},
-                                                     std::vector<std::string>{"help", command},
-                                                     std::vector<std::string>{command, "game.sav", "-h"}}) {
+    for (const std::string command :
+         {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city"}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command},
+              std::vector<std::string>{command, "game.sav", "-h"}}) {
             const ProgramRun help = runTool(args);
             EXPECT_EQ(help.exitCode, 0) << args[0] << " " << args[1];
             std::string text = help.out;
@@ -729,7 +758,8 @@ TEST(QuorvaneSaveUsage, ATypoSuggestsTheNearestName)
 // Every JSON document names its format; an edit's lists the fields it changed, old and new.
 TEST_F(QuorvaneSaveTest, EditsWithJsonListWhatChanged)
 {
-    const ProgramRun dry = runTool({"set-city", file_, "0", "culture=500", "income=-112", "owner=2", "--dry-run", "--json"});
+    const ProgramRun dry =
+        runTool({"set-city", file_, "0", "culture=500", "income=-112", "owner=2", "--dry-run", "--json"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
     const Json expectedChanges = Json::parse(R"([
@@ -754,7 +784,8 @@ TEST_F(QuorvaneSaveTest, EditsWithJsonListWhatChanged)
         {"field": "turn", "offset": 822, "old": 12, "new": 200},
         {"field": "year", "offset": 826, "old": -3400, "new": 850}])"));
 
-    const Json taught = parsedJson(runTool({"set-advances", file_, "--slot", "1", "--add", "bronze working,3", "--json"}));
+    const Json taught =
+        parsedJson(runTool({"set-advances", file_, "--slot", "1", "--add", "bronze working,3", "--json"}));
     EXPECT_EQ(taught.at("changes"), Json::parse(R"([
         {"field": "known", "slot": 1, "advance": 1, "caption": "Bronze Working", "offset": 1066, "old": false, "new": true}])"));
 
@@ -812,13 +843,15 @@ TEST_F(QuorvaneSaveTest, ControlCharactersInNamesAreEscapedInText)
 {
     SaveBuilder hostile = game();
     CityFixture city;
-    city.name = "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\x9b" "2J\\u0041";
+    city.name = "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\x9b"
+                "2J\\u0041";
     hostile.city(SecondCityTag, city);
     const std::string path = Utf8(write(hostile, "hostile.sav"));
 
     const ProgramRun text = runTool({"cities", path});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_TRUE(contains(text.out, ": Evil\\u001b]0;owned\\u0007\\u000acity 9 at offset 1, owner 0: Forged\\u009b2J\\\\u0041"))
+    EXPECT_TRUE(
+        contains(text.out, ": Evil\\u001b]0;owned\\u0007\\u000acity 9 at offset 1, owner 0: Forged\\u009b2J\\\\u0041"))
         << text.out;
     for (const char raw : {'\x1b', '\x07'})
         EXPECT_EQ(text.out.find(raw), std::string::npos);
@@ -826,7 +859,8 @@ TEST_F(QuorvaneSaveTest, ControlCharactersInNamesAreEscapedInText)
     EXPECT_EQ(countOf(text.out, "\n"), 4u) << "a forged line:\n" << text.out;
 
     const Json json = parsedJson(runTool({"cities", path, "--json"}));
-    EXPECT_EQ(json.at("cities").at(1).at("name").get<std::string>(), "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\u009b2J\\u0041");
+    EXPECT_EQ(json.at("cities").at(1).at("name").get<std::string>(),
+              "Evil\x1b]0;owned\x07\ncity 9 at offset 1, owner 0: Forged\u009b2J\\u0041");
 }
 
 #ifndef _WIN32
@@ -879,18 +913,32 @@ TEST_P(OutputTest, AFailedOutputIsAnErrorAndAReaderGoneIsQuiet)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, OutputTest,
     ::testing::Values(
-        OutputCase{"FullDisk", [] { stdoutTo("/dev/full"); }, {"info", "FILE"}, 2,
-                   "cannot write the output: No space left on device", false},
+        OutputCase{"FullDisk",
+                   [] { stdoutTo("/dev/full"); },
+                   {"info", "FILE"},
+                   2,
+                   "cannot write the output: No space left on device",
+                   false},
         OutputCase{"FullDiskHelp", [] { stdoutTo("/dev/full"); }, {"--help"}, 2, "No space left on device", false},
-        OutputCase{"FullDiskAfterAnEdit", [] { stdoutTo("/dev/full"); }, {"set-turn", "FILE", "200", "--json"}, 2,
-                   "No space left on device (the savegame was written)", true},
-        OutputCase{"ClosedStdout", [] { close(STDOUT_FILENO); }, {"cities", "FILE"}, 2, "standard output is closed", false},
+        OutputCase{"FullDiskAfterAnEdit",
+                   [] { stdoutTo("/dev/full"); },
+                   {"set-turn", "FILE", "200", "--json"},
+                   2,
+                   "No space left on device (the savegame was written)",
+                   true},
+        OutputCase{
+            "ClosedStdout", [] { close(STDOUT_FILENO); }, {"cities", "FILE"}, 2, "standard output is closed", false},
         // Closed, fd 1 would be the next file opened: the savegame, which must not get the output.
-        OutputCase{"ClosedStdoutBeforeAnEdit", [] { close(STDOUT_FILENO); }, {"set-turn", "FILE", "200", "--json"}, 2,
-                   "standard output is closed", false},
+        OutputCase{"ClosedStdoutBeforeAnEdit",
+                   [] { close(STDOUT_FILENO); },
+                   {"set-turn", "FILE", "200", "--json"},
+                   2,
+                   "standard output is closed",
+                   false},
         OutputCase{"ClosedStderr", [] { close(STDERR_FILENO); }, {"set-turn", "FILE", "200"}, 0, "", true},
         OutputCase{"ReaderGone", stdoutToAPipeWithoutReader, {"advances", "FILE", "--slot", "1"}, 0, "", false},
-        OutputCase{"ReaderGoneAfterAnEdit", stdoutToAPipeWithoutReader, {"set-turn", "FILE", "200", "--json"}, 0, "", true}),
+        OutputCase{
+            "ReaderGoneAfterAnEdit", stdoutToAPipeWithoutReader, {"set-turn", "FILE", "200", "--json"}, 0, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A report needs no write access: a read-only backup, or another user's file. The test runs the
@@ -908,8 +956,8 @@ TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
     if (geteuid() == 0) {
         const std::filesystem::path copy = toolDir.filePath(tool.filename());
         std::filesystem::copy_file(tool, copy);
-        const perms runnable = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read
-            | perms::others_exec;
+        const perms runnable =
+            perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
         std::filesystem::permissions(copy, runnable);
         std::filesystem::permissions(toolDir.path(), runnable);
         tool = copy;
@@ -955,7 +1003,8 @@ TEST_F(QuorvaneSaveTest, AFileWithoutAPlayerRecordIsNotEditedButReported)
                                                  {"set-advances", path, "--slot", "1", "--all", "--dry-run"}}) {
         const ProgramRun run = runTool(edit);
         EXPECT_EQ(run.exitCode, 1) << edit[0];
-        EXPECT_TRUE(contains(run.err, path + " does not look like a savegame: no player record found; --force edits it anyway"))
+        EXPECT_TRUE(
+            contains(run.err, path + " does not look like a savegame: no player record found; --force edits it anyway"))
             << run.err;
     }
     EXPECT_EQ(ReadFileBytes(notesPath), text);
@@ -963,7 +1012,8 @@ TEST_F(QuorvaneSaveTest, AFileWithoutAPlayerRecordIsNotEditedButReported)
 
     const ProgramRun info = runTool({"info", path});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_TRUE(contains(info.out, "players: 0 (no player record found: this does not look like a savegame)")) << info.out;
+    EXPECT_TRUE(contains(info.out, "players: 0 (no player record found: this does not look like a savegame)"))
+        << info.out;
     EXPECT_FALSE(parsedJson(runTool({"info", path, "--json"})).at("looks_like_savegame").get<bool>());
     EXPECT_TRUE(parsedJson(runTool({"info", file_, "--json"})).at("looks_like_savegame").get<bool>());
     const ProgramRun cities = runTool({"cities", path});
@@ -978,7 +1028,7 @@ TEST_F(QuorvaneSaveTest, AFileWithoutAPlayerRecordIsNotEditedButReported)
 #ifndef _WIN32
 struct stat statOf(const std::filesystem::path& path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     return st;
 }
@@ -996,8 +1046,9 @@ TEST_F(QuorvaneSaveTest, AnEditThatChangesNothingWritesNothing)
 #endif
     ASSERT_EQ(versionsKept().size(), 1u);
 
-    for (const std::vector<std::string>& again : {std::vector<std::string>{"set-city", file_, "0", "culture=500", "--json"},
-                                                  {"set-turn", file_, "12", "--json"}}) {
+    for (const std::vector<std::string>& again :
+         {std::vector<std::string>{"set-city", file_, "0", "culture=500", "--json"},
+          {"set-turn", file_, "12", "--json"}}) {
         const ProgramRun run = runTool(again);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const Json json = parsedJson(run);
@@ -1027,7 +1078,8 @@ TEST_F(QuorvaneSaveTest, AFieldNamedTwiceIsRefused)
     WriteFileBytes(edits, std::vector<uint8_t>(list.begin(), list.end()));
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"set-city", file_, "0", "culture=1", "income=3", "culture=2"}, "city 0 culture is named twice"},
-        {{"set-advances", file_, "--slot", "1", "--add", "3,Alphabet"}, "slot 1 advance 3 (Alphabet) known is named twice"},
+        {{"set-advances", file_, "--slot", "1", "--add", "3,Alphabet"},
+         "slot 1 advance 3 (Alphabet) known is named twice"},
         {{"set-advances", file_, "--slot", "1", "--slot", "2", "--all"}, "--slot is given twice"},
         {{"apply", file_, Utf8(edits)}, "change 2: turn is named twice"},
     };
@@ -1058,7 +1110,8 @@ TEST_F(QuorvaneSaveTest, ApplyMakesEveryEditOrNone)
     ProgramRun dry = runTool({"apply", file_, all, "--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     std::erase(dry.out, '\r');  // Windows writes text with CR LF
-    EXPECT_TRUE(contains(dry.out, "turn 12 -> 200\nyear -3400 -> 850\nslot 2 advance 1 (Bronze Working) known no -> yes\n"))
+    EXPECT_TRUE(
+        contains(dry.out, "turn 12 -> 200\nyear -3400 -> 850\nslot 2 advance 1 (Bronze Working) known no -> yes\n"))
         << dry.out;
     EXPECT_EQ(ReadFileBytes(filePath_), original_);
 
@@ -1085,7 +1138,8 @@ TEST_F(QuorvaneSaveTest, ApplyMakesEveryEditOrNone)
 
     // One bad change of several: nothing at all is written.
     const std::vector<std::pair<std::string, std::string>> refused{
-        {R"([{"field": "turn", "new": 5}, {"field": "culture", "city": 9, "new": 1}])", "change 2: city 9 culture 9 is outside 0 to 1"},
+        {R"([{"field": "turn", "new": 5}, {"field": "culture", "city": 9, "new": 1}])",
+         "change 2: city 9 culture 9 is outside 0 to 1"},
         {R"([{"field": "turn", "new": 5}, {"field": "turn", "new": 540}])", "named twice"},
         {R"([{"field": "year", "new": 5}, {"field": "culture", "city": 0, "old": 7, "new": 1}])",
          "change 2: city 0 culture is 101 in the file, not 7 as the edit expects"},
@@ -1215,8 +1269,8 @@ TEST_F(QuorvaneSaveTest, AWordStartingWithASlashIsAPath)
 TEST(QuorvaneSaveUsage, HelpFitsEightyColumns)
 {
     std::vector<std::vector<std::string>> helps{{"--help"}};
-    for (const char* command : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city", "apply",
-                                "history", "restore"})
+    for (const char* command : {"info", "cities", "advances", "set-turn", "set-year", "set-advances", "set-city",
+                                "apply", "history", "restore"})
         helps.push_back({command, "--help"});
     for (const std::vector<std::string>& args : helps) {
         const ProgramRun help = runTool(args);
@@ -1307,8 +1361,7 @@ TEST_F(QuorvaneSaveTest, AFullHistoryDiskNeverStopsTheSave)
         // Leaves the small disk too full for a version of 4096 bytes.
         const int fd = open((data + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::vector<char> filler(4096, 'x');
-        while (fd >= 0 && ::write(fd, filler.data(), filler.size()) > 0) {
-        }
+        while (fd >= 0 && ::write(fd, filler.data(), filler.size()) > 0) {}
     };
     for (const bool json : {false, true}) {
         std::vector<std::string> args{"set-turn", file_, json ? "300" : "200"};
@@ -1354,4 +1407,4 @@ TEST_F(QuorvaneSaveTest, NoDataFolderNeverStopsTheSave)
 }
 #endif
 
-} // namespace
+}  // namespace

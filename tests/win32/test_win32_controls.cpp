@@ -82,8 +82,8 @@ BOOL CALLBACK findBox(HWND w, LPARAM)
     seen.text = buffer;
     seen.errorIcon = false;
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (className(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-            IsWindowVisible(c) && SendMessageW(c, STM_GETICON, 0, 0) != 0)
+        if (className(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(c)
+            && SendMessageW(c, STM_GETICON, 0, 0) != 0)
             seen.errorIcon = true;
     ++seen.count;
     // Closed as its OK button is.
@@ -217,9 +217,9 @@ protected:
     {
         window = std::make_unique<Win32MainWindow>(document, MainEnvironment{}, false);
         ui = std::make_unique<Named>(*window);
-        for (const char* handler : {"btnLoadClick", "btnSaveClick", "btnResetDateClick", "lbCitiesClick",
-                                    "btnSetCityInfoClick", "btnSumTotalClick", "btnUpdateAdvClick",
-                                    "btnClearAllClick", "btnSelectAllClick"})
+        for (const char* handler :
+             {"btnLoadClick", "btnSaveClick", "btnResetDateClick", "lbCitiesClick", "btnSetCityInfoClick",
+              "btnSumTotalClick", "btnUpdateAdvClick", "btnClearAllClick", "btnSelectAllClick"})
             standIn.handlers[handler] = [this, handler](const UserEvent&) { ran.push_back(handler); };
         standIn.handlers["seTurnKeyUp"] = [this](const UserEvent& e) {
             ran.push_back("seTurnKeyUp " + std::to_string(e.key));
@@ -450,7 +450,7 @@ TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
         return order;
     };
     const std::vector<HWND> civilizations{control("btnSave"), control("TabbedNotebook1"), ui->lbCiv->Window(),
-                                          ui->seTurn->Edit(), ui->edtDate->Window(), control("btnResetDate"),
+                                          ui->seTurn->Edit(), ui->edtDate->Window(),      control("btnResetDate"),
                                           control("btnLoad")};
     EXPECT_EQ(walk(control("btnLoad"), false, civilizations.size()), civilizations);
 
@@ -463,14 +463,25 @@ TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
     EXPECT_EQ(walk(control("btnLoad"), false, advances.size()), advances);
 
     window->ChoosePage(2);
-    const std::vector<HWND> cities{
-        control("TabbedNotebook1"),          ui->lbCities->Window(),      ui->seCulture->Edit(),
-        spin("seFoodUse")->Edit(),        spin("seFoodStore")->Edit(),     spin("seProductWaste")->Edit(),
-        spin("seProductEff")->Edit(),     spin("seCorrupt")->Edit(),       spin("seCommHappy")->Edit(),
-        spin("seCommResearch")->Edit(),   spin("seCommIncome")->Edit(),    spin("seFoodTotal")->Edit(),
-        spin("seProductTotal")->Edit(),   spin("seCommTotal")->Edit(),     control("btnSetCityInfo"),
-        control("btnSumTotal"),              ui->cbPlayer3->Window(),     ui->cbPlayer2->Window(),
-        ui->seTurn->Edit()};
+    const std::vector<HWND> cities{control("TabbedNotebook1"),
+                                   ui->lbCities->Window(),
+                                   ui->seCulture->Edit(),
+                                   spin("seFoodUse")->Edit(),
+                                   spin("seFoodStore")->Edit(),
+                                   spin("seProductWaste")->Edit(),
+                                   spin("seProductEff")->Edit(),
+                                   spin("seCorrupt")->Edit(),
+                                   spin("seCommHappy")->Edit(),
+                                   spin("seCommResearch")->Edit(),
+                                   spin("seCommIncome")->Edit(),
+                                   spin("seFoodTotal")->Edit(),
+                                   spin("seProductTotal")->Edit(),
+                                   spin("seCommTotal")->Edit(),
+                                   control("btnSetCityInfo"),
+                                   control("btnSumTotal"),
+                                   ui->cbPlayer3->Window(),
+                                   ui->cbPlayer2->Window(),
+                                   ui->seTurn->Edit()};
     EXPECT_EQ(walk(control("btnSave"), false, cities.size()), cities);
     // Shift+Tab goes the other way.
     std::vector<HWND> back(cities.rbegin() + 1, cities.rend());
@@ -590,8 +601,8 @@ size_t shownCharacters(const Win32SpinEdit& spin)
     size_t shown = 0;
     while (shown < text.size()) {
         const std::wstring start = text.substr(0, shown + 1);
-        if (Win32Label::TextSize(spin.Edit(), reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), start).cx >
-            room.right - room.left)
+        if (Win32Label::TextSize(spin.Edit(), reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), start).cx
+            > room.right - room.left)
             break;
         ++shown;
     }
@@ -607,19 +618,26 @@ TEST_F(Win32Window, TextsFitTheirControlsAt96120And144Dpi)
 {
     window->ChoosePage(2);
     const std::pair<const Win32Label*, HWND> named[] = {
-        {label("lblTurn"), ui->seTurn->Edit()},           {label("lblDate"), ui->edtDate->Window()},
-        {label("Label4"), ui->cbPlayer3->Window()},       {label("lblCulture"), ui->seCulture->Edit()},
-        {label("lblFoodUse"), spin("seFoodUse")->Edit()},     {label("lblFoodStore"), spin("seFoodStore")->Edit()},
-        {label("lblFoodTotal"), spin("seFoodTotal")->Edit()}, {label("lblProductWaste"), spin("seProductWaste")->Edit()},
-        {label("lblProductEff"), spin("seProductEff")->Edit()}, {label("lblProductTotal"), spin("seProductTotal")->Edit()},
-        {label("lblCorrupt"), spin("seCorrupt")->Edit()},     {label("lblCommHappy"), spin("seCommHappy")->Edit()},
-        {label("Label1"), spin("seCommResearch")->Edit()},    {label("Label3"), spin("seCommIncome")->Edit()},
+        {label("lblTurn"), ui->seTurn->Edit()},
+        {label("lblDate"), ui->edtDate->Window()},
+        {label("Label4"), ui->cbPlayer3->Window()},
+        {label("lblCulture"), ui->seCulture->Edit()},
+        {label("lblFoodUse"), spin("seFoodUse")->Edit()},
+        {label("lblFoodStore"), spin("seFoodStore")->Edit()},
+        {label("lblFoodTotal"), spin("seFoodTotal")->Edit()},
+        {label("lblProductWaste"), spin("seProductWaste")->Edit()},
+        {label("lblProductEff"), spin("seProductEff")->Edit()},
+        {label("lblProductTotal"), spin("seProductTotal")->Edit()},
+        {label("lblCorrupt"), spin("seCorrupt")->Edit()},
+        {label("lblCommHappy"), spin("seCommHappy")->Edit()},
+        {label("Label1"), spin("seCommResearch")->Edit()},
+        {label("Label3"), spin("seCommIncome")->Edit()},
         {label("lblCommTotal"), spin("seCommTotal")->Edit()},
     };
-    Win32SpinEdit* figures[] = {spin("seCulture"), spin("seFoodUse"), spin("seFoodStore"), spin("seFoodTotal"),
-                                      spin("seProductWaste"), spin("seProductEff"), spin("seProductTotal"),
-                                      spin("seCorrupt"), spin("seCommHappy"), spin("seCommResearch"),
-                                      spin("seCommIncome"), spin("seCommTotal")};
+    Win32SpinEdit* figures[] = {spin("seCulture"),      spin("seFoodUse"),      spin("seFoodStore"),
+                                spin("seFoodTotal"),    spin("seProductWaste"), spin("seProductEff"),
+                                spin("seProductTotal"), spin("seCorrupt"),      spin("seCommHappy"),
+                                spin("seCommResearch"), spin("seCommIncome"),   spin("seCommTotal")};
     const char* fileNames[] = {
         "Z:\\home\\player\\.wine\\drive_c\\Games\\Saved Games of a Long Campaign\\AV1_untick1.sav",
         "C:\\Users\\Player\\Saves\\AV1_untick1.sav", "D:\\Games\\Saves\\WWWWWWWW.SAV"};
@@ -755,8 +773,8 @@ TEST_F(Win32Window, AnExceptionFromAHandlerIsShownInTheErrorBoxAndTheWindowGoesO
 TEST_F(Win32Window, DateFieldIsSilver)
 {
     HDC dc = GetDC(ui->edtDate->Window());
-    const LRESULT brush = SendMessageW(GetParent(ui->edtDate->Window()), WM_CTLCOLOREDIT,
-                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ui->edtDate->Window()));
+    const LRESULT brush = SendMessageW(GetParent(ui->edtDate->Window()), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(ui->edtDate->Window()));
     EXPECT_NE(brush, 0);
     EXPECT_EQ(GetBkColor(dc), RGB(192, 192, 192));
     LOGBRUSH logical{};
@@ -790,8 +808,8 @@ TEST(Win32WindowStart, AHandlerBeforeTheHiddenPagesAreMadeFindsThemMade)
     standIn.handlers["btnLoadClick"] = [&](const UserEvent&) {
         ++clicks;
         allMade = true;
-        for (const char* name : {"cbPlayer", "cbPlayer3", "lbCities", "cb1", "cb82", "seCulture", "seCommTotal",
-                                 "btnSetCityInfo"})
+        for (const char* name :
+             {"cbPlayer", "cbPlayer3", "lbCities", "cb1", "cb82", "seCulture", "seCommTotal", "btnSetCityInfo"})
             allMade = allMade && window.ControlWindow(name);
         allMade = allMade && window.Control<Win32SpinEdit>("seCulture").Edit()
                   && window.Control<Win32CheckBox>("cb82").Window();
@@ -867,15 +885,14 @@ TEST(Win32OpenDialogFilter, TheDialogShowsSaveGame)
     Win32OpenDialog dialog;
     dialog.SetFilter("Save Game (*)");
     shownFileType.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), readFileType, 0);
-    });
+    const UINT_PTR timer = SetTimer(
+        nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), readFileType, 0); });
     EXPECT_FALSE(dialog.Execute());
     KillTimer(nullptr, timer);
     EXPECT_EQ(shownFileType, L"Save Game");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -936,4 +953,4 @@ TEST_F(Win32Window, TheWheelScrollsAWindowTooSmallForItsControls)
     SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ QByteArray fileContent(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 class TestLoadSave : public EditorTestCase {
     Q_OBJECT
@@ -58,7 +58,8 @@ private slots:
         QVERIFY(games.mkdir(QStringLiteral("Saves")));
         const QString saves = games.filePath(QStringLiteral("Saves"));
         QVERIFY(e().loadFile(game().writeTo(saves, QStringLiteral("auto.SAV"))));
-        QCOMPARE(e().saveDirFile(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quorvane-editor/savedir.ini"));
+        QCOMPARE(e().saveDirFile(),
+                 qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quorvane-editor/savedir.ini"));
         QCOMPARE(fileContent(e().saveDirFile()), (saves + u'/' + u'\n').toUtf8());
         e().cancelLoad();
         QCOMPARE(e().modals().dialogFolders, (QStringList{QDir::homePath(), saves}));

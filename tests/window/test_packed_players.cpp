@@ -17,8 +17,14 @@ namespace {
 constexpr int Records = 806281;
 constexpr int64_t FirstRecord = SaveBufCapacity - int64_t{Records} * PlayerRecordReach;  // the last ends the file
 
-uint8_t slotOf(int record) { return static_cast<uint8_t>(record % PlayerSlots); }
-uint8_t civOf(int record) { return static_cast<uint8_t>(record % KnownCivNames); }
+uint8_t slotOf(int record)
+{
+    return static_cast<uint8_t>(record % PlayerSlots);
+}
+uint8_t civOf(int record)
+{
+    return static_cast<uint8_t>(record % KnownCivNames);
+}
 
 SaveBuilder packedWithPlayers()
 {
@@ -29,7 +35,7 @@ SaveBuilder packedWithPlayers()
     return save;
 }
 
-} // namespace
+}  // namespace
 
 class TestPackedPlayers : public EditorTestCase {
     Q_OBJECT

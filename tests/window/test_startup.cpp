@@ -36,14 +36,16 @@ class TestStartup : public EditorTestCase {
         QtMainWindow& f = w();
         byName_.clear();
         const char* const names[] = {
-            "btnLoad", "btnSave", "lblFilesize", "lblFileName", "lblTurn", "seTurn", "btnResetDate", "lblDate",
-            "edtDate", "lblcreator", "lblUpdateDate", "lblEmail", "lblURL", "TabbedNotebook1", "lbCiv", "cbPlayer",
-            "btnUpdateAdv", "btnSelectAll", "btnClearAll", "gbAncient", "gbMiddle", "gbIndustrial", "gbModern",
-            "cbPlayer2", "Label2", "lbCities", "gbCityInfo", "Label4", "cbPlayer3", "lblCulture", "seCulture",
-            "btnSumTotal", "btnSetCityInfo", "lblFoodUse", "seFoodUse", "lblFoodStore", "seFoodStore",
-            "lblFoodTotal", "seFoodTotal", "lblProductWaste", "seProductWaste", "lblProductEff", "seProductEff",
-            "lblProductTotal", "seProductTotal", "lblCorrupt", "seCorrupt", "lblCommHappy", "seCommHappy",
-            "Label1", "seCommResearch", "Label3", "seCommIncome", "lblCommTotal", "seCommTotal",
+            "btnLoad",      "btnSave",         "lblFilesize",    "lblFileName",     "lblTurn",        "seTurn",
+            "btnResetDate", "lblDate",         "edtDate",        "lblcreator",      "lblUpdateDate",  "lblEmail",
+            "lblURL",       "TabbedNotebook1", "lbCiv",          "cbPlayer",        "btnUpdateAdv",   "btnSelectAll",
+            "btnClearAll",  "gbAncient",       "gbMiddle",       "gbIndustrial",    "gbModern",       "cbPlayer2",
+            "Label2",       "lbCities",        "gbCityInfo",     "Label4",          "cbPlayer3",      "lblCulture",
+            "seCulture",    "btnSumTotal",     "btnSetCityInfo", "lblFoodUse",      "seFoodUse",      "lblFoodStore",
+            "seFoodStore",  "lblFoodTotal",    "seFoodTotal",    "lblProductWaste", "seProductWaste", "lblProductEff",
+            "seProductEff", "lblProductTotal", "seProductTotal", "lblCorrupt",      "seCorrupt",      "lblCommHappy",
+            "seCommHappy",  "Label1",          "seCommResearch", "Label3",          "seCommIncome",   "lblCommTotal",
+            "seCommTotal",
         };
         for (const char* name : names)
             byName_[QString::fromLatin1(name)] = f.Control(name);
@@ -73,8 +75,8 @@ class TestStartup : public EditorTestCase {
 
     static QStringList figureEdits()
     {
-        return {"seCulture", "seFoodUse", "seFoodStore", "seFoodTotal", "seProductWaste", "seProductEff",
-                "seProductTotal", "seCorrupt", "seCommHappy", "seCommResearch", "seCommIncome", "seCommTotal"};
+        return {"seCulture",      "seFoodUse", "seFoodStore", "seFoodTotal",    "seProductWaste", "seProductEff",
+                "seProductTotal", "seCorrupt", "seCommHappy", "seCommResearch", "seCommIncome",   "seCommTotal"};
     }
 
 private slots:
@@ -160,30 +162,54 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("cb1") << "cb1" << "Bronze Working";
-        QTest::newRow("cb21") << "cb21" << "Construction";
-        QTest::newRow("cb22") << "cb22" << "Monotheism";
-        QTest::newRow("cb43") << "cb43" << "Military Tradition";
-        QTest::newRow("cb44") << "cb44" << "Nationalism";
-        QTest::newRow("cb58") << "cb58" << "Replacable Parts";
-        QTest::newRow("cb65") << "cb65" << "Radio";
-        QTest::newRow("cb66") << "cb66" << "Rocketry";
-        QTest::newRow("cb82") << "cb82" << "Integrated Defense";
-        QTest::newRow("gbAncient") << "gbAncient" << "Ancient Times";
-        QTest::newRow("gbMiddle") << "gbMiddle" << "Middle Age";
-        QTest::newRow("gbIndustrial") << "gbIndustrial" << "Industrial Age";
-        QTest::newRow("gbModern") << "gbModern" << "Modern Times";
-        QTest::newRow("gbCityInfo") << "gbCityInfo" << "City Information";
-        QTest::newRow("btnUpdateAdv") << "btnUpdateAdv" << "Update Advances";
-        QTest::newRow("btnSelectAll") << "btnSelectAll" << "Select All Advances";
-        QTest::newRow("btnClearAll") << "btnClearAll" << "Clear All Advances";
-        QTest::newRow("btnSumTotal") << "btnSumTotal" << "Sum Total";
-        QTest::newRow("btnSetCityInfo") << "btnSetCityInfo" << "&Update City Info";
-        QTest::newRow("Label2") << "Label2" << "Cities";
-        QTest::newRow("Label4") << "Label4" << "Owner:";
-        QTest::newRow("lblFoodUse") << "lblFoodUse" << "Food (Use) :";
-        QTest::newRow("lblProductWaste") << "lblProductWaste" << "Production (Waste) :";
-        QTest::newRow("lblCommTotal") << "lblCommTotal" << "Commerce (Total) :";
+        QTest::newRow("cb1") << "cb1"
+                             << "Bronze Working";
+        QTest::newRow("cb21") << "cb21"
+                              << "Construction";
+        QTest::newRow("cb22") << "cb22"
+                              << "Monotheism";
+        QTest::newRow("cb43") << "cb43"
+                              << "Military Tradition";
+        QTest::newRow("cb44") << "cb44"
+                              << "Nationalism";
+        QTest::newRow("cb58") << "cb58"
+                              << "Replacable Parts";
+        QTest::newRow("cb65") << "cb65"
+                              << "Radio";
+        QTest::newRow("cb66") << "cb66"
+                              << "Rocketry";
+        QTest::newRow("cb82") << "cb82"
+                              << "Integrated Defense";
+        QTest::newRow("gbAncient") << "gbAncient"
+                                   << "Ancient Times";
+        QTest::newRow("gbMiddle") << "gbMiddle"
+                                  << "Middle Age";
+        QTest::newRow("gbIndustrial") << "gbIndustrial"
+                                      << "Industrial Age";
+        QTest::newRow("gbModern") << "gbModern"
+                                  << "Modern Times";
+        QTest::newRow("gbCityInfo") << "gbCityInfo"
+                                    << "City Information";
+        QTest::newRow("btnUpdateAdv") << "btnUpdateAdv"
+                                      << "Update Advances";
+        QTest::newRow("btnSelectAll") << "btnSelectAll"
+                                      << "Select All Advances";
+        QTest::newRow("btnClearAll") << "btnClearAll"
+                                     << "Clear All Advances";
+        QTest::newRow("btnSumTotal") << "btnSumTotal"
+                                     << "Sum Total";
+        QTest::newRow("btnSetCityInfo") << "btnSetCityInfo"
+                                        << "&Update City Info";
+        QTest::newRow("Label2") << "Label2"
+                                << "Cities";
+        QTest::newRow("Label4") << "Label4"
+                                << "Owner:";
+        QTest::newRow("lblFoodUse") << "lblFoodUse"
+                                    << "Food (Use) :";
+        QTest::newRow("lblProductWaste") << "lblProductWaste"
+                                         << "Production (Waste) :";
+        QTest::newRow("lblCommTotal") << "lblCommTotal"
+                                      << "Commerce (Total) :";
     }
 
     void captions()
@@ -360,12 +386,12 @@ private slots:
                                          + QStringList{"cbPlayer", "btnUpdateAdv", "btnSelectAll", "btnClearAll"}
                                          + band;
         QTest::newRow("Cities") << 2
-                                << start
-                                       + QStringList{"lbCities", "seCulture", "seFoodUse", "seFoodStore",
-                                                     "seProductWaste", "seProductEff", "seCorrupt", "seCommHappy",
-                                                     "seCommResearch", "seCommIncome", "seFoodTotal",
-                                                     "seProductTotal", "seCommTotal", "btnSetCityInfo",
-                                                     "btnSumTotal", "cbPlayer3", "cbPlayer2"}
+                                << start + QStringList{"lbCities",     "seCulture",      "seFoodUse",
+                                                       "seFoodStore",  "seProductWaste", "seProductEff",
+                                                       "seCorrupt",    "seCommHappy",    "seCommResearch",
+                                                       "seCommIncome", "seFoodTotal",    "seProductTotal",
+                                                       "seCommTotal",  "btnSetCityInfo", "btnSumTotal",
+                                                       "cbPlayer3",    "cbPlayer2"}
                                        + band;
         QTest::newRow("Units") << 3 << start + band;
     }

@@ -32,7 +32,7 @@ int16_t fieldAt(const std::vector<uint8_t>& bytes, int offset)
     return int16_t(uint16_t(bytes.at(size_t(offset))) | uint16_t(bytes.at(size_t(offset) + 1) << 8));
 }
 
-} // namespace
+}  // namespace
 
 class TestTurnDate : public EditorTestCase {
     Q_OBJECT
@@ -117,25 +117,55 @@ private slots:
         QTest::addColumn<int>("curTurn");
         QTest::addColumn<int>("curYear");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("5, 4, 0 makes 540") << NoLoad << true << "540" << "0" << "1650 B.C." << 0 << -1650 << true;
-        QTest::newRow("5, 0, 0, 1 makes 5001") << NoLoad << true << "5001" << "0" << "2010 A.D." << 0 << 2010 << true;
-        QTest::newRow("-1 keeps the loaded year") << 1900 << false << "-1" << "0" << "1900 A.D." << 0 << 1900 << true;
-        QTest::newRow("540 before any load") << NoLoad << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
-        QTest::newRow("540 after loading year 0") << 0 << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
-        QTest::newRow("empty") << 1900 << false << "" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("lone minus") << 1900 << false << "-" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("lone plus") << 1900 << false << "+" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("decimal comma") << 1900 << false << "1,5" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("decimal point") << 1900 << false << "1.5" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648" << "0" << "4000 B.C." << 0 << -4000
-                                        << false;
-        QTest::newRow("plus sign") << 1900 << false << "+5" << "5" << "3750 B.C." << 5 << -3750 << false;
-        QTest::newRow("leading zeros") << 1900 << false << "007" << "7" << "3650 B.C." << 7 << -3650 << false;
+        QTest::newRow("5, 4, 0 makes 540") << NoLoad << true << "540"
+                                           << "0"
+                                           << "1650 B.C." << 0 << -1650 << true;
+        QTest::newRow("5, 0, 0, 1 makes 5001") << NoLoad << true << "5001"
+                                               << "0"
+                                               << "2010 A.D." << 0 << 2010 << true;
+        QTest::newRow("-1 keeps the loaded year") << 1900 << false << "-1"
+                                                  << "0"
+                                                  << "1900 A.D." << 0 << 1900 << true;
+        QTest::newRow("540 before any load") << NoLoad << false << "540"
+                                             << "0"
+                                             << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("540 after loading year 0") << 0 << false << "540"
+                                                  << "0"
+                                                  << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("empty") << 1900 << false << ""
+                               << "0"
+                               << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone minus") << 1900 << false << "-"
+                                    << "0"
+                                    << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone plus") << 1900 << false << "+"
+                                   << "0"
+                                   << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal comma") << 1900 << false << "1,5"
+                                       << "0"
+                                       << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal point") << 1900 << false << "1.5"
+                                       << "0"
+                                       << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648"
+                                        << "0"
+                                        << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("plus sign") << 1900 << false << "+5"
+                                   << "5"
+                                   << "3750 B.C." << 5 << -3750 << false;
+        QTest::newRow("leading zeros") << 1900 << false << "007"
+                                       << "7"
+                                       << "3650 B.C." << 7 << -3650 << false;
         // "00" is written back as "0", a new text, which puts the caret before it: the 7 goes first.
-        QTest::newRow("0, 0, 7 makes 70") << 1900 << true << "007" << "70" << "1250 B.C." << 70 << -1250 << false;
-        QTest::newRow("trailing blank") << 1900 << false << "5 " << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("letters refused as keys") << 1900 << true << "5x" << "5" << "3750 B.C." << 5 << -3750
-                                                 << false;
+        QTest::newRow("0, 0, 7 makes 70") << 1900 << true << "007"
+                                          << "70"
+                                          << "1250 B.C." << 70 << -1250 << false;
+        QTest::newRow("trailing blank") << 1900 << false << "5 "
+                                        << "0"
+                                        << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("letters refused as keys") << 1900 << true << "5x"
+                                                 << "5"
+                                                 << "3750 B.C." << 5 << -3750 << false;
     }
 
     void otherEntries()

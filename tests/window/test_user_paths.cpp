@@ -44,7 +44,7 @@ SaveBuilder twoCities(int16_t turn = 10)
     return save;
 }
 
-} // namespace
+}  // namespace
 
 class TestUserPaths : public EditorTestCase {
     Q_OBJECT
@@ -169,8 +169,8 @@ private slots:
     void listKeepsItsRow_data()
     {
         QTest::addColumn<bool>("ctrlOnTheRow");
-        QTest::addColumn<QString>("culture");  // what the panel shows afterwards
-        QTest::newRow("click on the blank area") << false << "55";  // nothing happens, the edit stays
+        QTest::addColumn<QString>("culture");                            // what the panel shows afterwards
+        QTest::newRow("click on the blank area") << false << "55";       // nothing happens, the edit stays
         QTest::newRow("Ctrl+click on the selected row") << true << "7";  // a click on it: shown again
     }
 
@@ -221,7 +221,8 @@ private slots:
         QLabel* label = ui().lblFileName;
         QCOMPARE(label->text(), path);
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(path),
-                 qPrintable(QStringLiteral("%1 px for %2 px of text").arg(label->width())
+                 qPrintable(QStringLiteral("%1 px for %2 px of text")
+                                .arg(label->width())
                                 .arg(label->fontMetrics().horizontalAdvance(path))));
     }
 
