@@ -941,39 +941,64 @@ INSTANTIATE_TEST_SUITE_P(
             "ReaderGoneAfterAnEdit", stdoutToAPipeWithoutReader, {"set-turn", "FILE", "200", "--json"}, 0, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tool as another user runs it. The build tree may lie where others cannot enter (root's home
+// folder), so when the tests run as root the other user runs a copy in a folder of its own.
+class ToolForOthers {
+public:
+    // What the child exits with when, as the other user, it cannot reach the tool or the savegame.
+    static constexpr int Unreachable = 101;
+
+    ToolForOthers() : path_(builtTool())
+    {
+        if (geteuid() != 0)
+            return;
+        using std::filesystem::perms;
+        const std::filesystem::path copy = dir_.filePath(path_.filename());
+        std::filesystem::copy_file(path_, copy);
+        const perms runnable =
+            perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+        std::filesystem::permissions(copy, runnable);
+        std::filesystem::permissions(dir_.path(), runnable);
+        path_ = copy;
+    }
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+    // In the child, once it is the other user: exits with Unreachable unless it may run the tool
+    // and reach `file` as `mode` (access()) says.
+    void ExitUnlessReachable(const std::filesystem::path& file, int mode) const
+    {
+        if (access(path_.c_str(), X_OK) != 0 || access(file.c_str(), mode) != 0)
+            _exit(Unreachable);
+    }
+
+private:
+    ScratchDir dir_;
+    std::filesystem::path path_;
+};
+
 // A report needs no write access: a read-only backup, or another user's file. The test runs the
-// tool as a user who may only read the file (as nobody when the tests run as root). The build tree
-// may lie where nobody cannot enter (root's home folder), so nobody runs a copy of the tool in a
-// folder of its own; where nobody still cannot reach the tool or the savegame, the test is skipped.
+// tool as a user who may only read the file (as nobody when the tests run as root); where nobody
+// cannot reach the tool or the savegame, the test is skipped.
 TEST_F(QuorvaneSaveTest, AReadOnlyFileIsReportedButNotEdited)
 {
     using std::filesystem::perms;
     std::filesystem::permissions(filePath_, perms::owner_read | perms::group_read | perms::others_read);
     std::filesystem::permissions(dir_.path(), perms::others_read | perms::others_exec,
                                  std::filesystem::perm_options::add);
-    const ScratchDir toolDir;
-    std::filesystem::path tool = builtTool();
-    if (geteuid() == 0) {
-        const std::filesystem::path copy = toolDir.filePath(tool.filename());
-        std::filesystem::copy_file(tool, copy);
-        const perms runnable =
-            perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
-        std::filesystem::permissions(copy, runnable);
-        std::filesystem::permissions(toolDir.path(), runnable);
-        tool = copy;
-    }
-    constexpr int Unreachable = 101;
+    const ToolForOthers tool;
     RunOptions reader;
     reader.inChild = [&] {
         constexpr uid_t Nobody = 65534;
         if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
             _exit(100);
-        if (access(tool.c_str(), X_OK) != 0 || access(filePath_.c_str(), R_OK) != 0)
-            _exit(Unreachable);
+        tool.ExitUnlessReachable(filePath_, R_OK);
     };
-    const auto runAsReader = [&](const std::vector<std::string>& args) { return RunProgram(tool, args, reader); };
-    if (runAsReader({"--version"}).exitCode == Unreachable)
-        GTEST_SKIP() << "the user nobody cannot run " << tool << " or read " << filePath_
+    const auto runAsReader = [&](const std::vector<std::string>& args) {
+        return RunProgram(tool.path(), args, reader);
+    };
+    if (runAsReader({"--version"}).exitCode == ToolForOthers::Unreachable)
+        GTEST_SKIP() << "the user nobody cannot run " << tool.path() << " or read " << filePath_
                      << ": a folder on the way is closed to other users";
     for (const char* report : {"info", "cities"}) {
         const ProgramRun run = runAsReader({report, file_, "--json"});
@@ -1389,17 +1414,22 @@ TEST_F(QuorvaneSaveTest, NoDataFolderNeverStopsTheSave)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can run the tool as a user without an account";
+    const ToolForOthers tool;
     RunOptions homeless;
-    homeless.inChild = [] {
+    homeless.inChild = [&] {
         unsetenv("XDG_DATA_HOME");
         setenv("HOME", "relative/home", 1);
         constexpr uid_t NoAccount = 54321;
         if (geteuid() == 0 && setuid(NoAccount) != 0)
             _exit(100);
+        tool.ExitUnlessReachable(filePath_, R_OK | W_OK);
     };
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
     std::filesystem::permissions(filePath_, std::filesystem::perms::all, std::filesystem::perm_options::add);
-    const ProgramRun run = runTool({"set-turn", file_, "200", "--json"}, homeless);
+    const ProgramRun run = RunProgram(tool.path(), {"set-turn", file_, "200", "--json"}, homeless);
+    if (run.exitCode == ToolForOthers::Unreachable)
+        GTEST_SKIP() << "a user without an account cannot run " << tool.path() << " or write " << filePath_
+                     << ": a folder on the way is closed to other users";
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(parsedJson(run).at("history").at("kept").get<bool>());
     EXPECT_TRUE(contains(run.err, "no folder for the user's data is set")) << run.err;
