@@ -2,9 +2,10 @@
 #pragma once
 
 #include "CityFigures.h"
+#include "ImageTransfer.h"
 #include "MainControls.h"
-#include "SaveImage.h"
 #include "SaveHistory.h"
+#include "UserEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -12,13 +13,12 @@
 
 struct SaveDocument;
 class CheckBoxControl;
-class SpinEditControl;
 
 // The editor's handlers and page operations, written once on the control operations: a toolkit's
-// window builds the controls, owns this, and runs each handler when its event comes. Handlers move
-// values between the controls and the document and do nothing else; the document itself lives in
-// document/. Texts are UTF-8.
-class TfrmMain {
+// window builds the controls of the layout, owns this, and raises each control's user event here,
+// which runs the handler the layout gives it. Handlers move values between the controls and the
+// document and do nothing else; the document itself lives in document/. Texts are UTF-8.
+class TfrmMain : public UserEventSink {
 public:
     TfrmMain(SaveDocument& document, const MainControls& controls, const MainEnvironment& environment);
 
@@ -26,6 +26,21 @@ public:
 
     // Where the remembered folder is kept, as the window was given it.
     [[nodiscard]] const std::filesystem::path& SaveDirFile() const { return env_.saveDirFile; }
+
+    // Runs the handler that the layout gives the event's control (MainLayout, LayoutControl::event).
+    void Raise(const UserEvent& event) override;
+
+    // Work that no command waits for, for a window to run while the user looks at it, one piece a
+    // call: once a load has been shown, the hash of its bytes that a save compares with, then the
+    // buffer the next load reads into made resident as far as that load likely reaches (a later
+    // savegame of the same game); before any load, that buffer whole. True while pieces are left;
+    // a window that takes the user's keys between the pieces calls it again until false. It costs
+    // what a save and that load would otherwise take (a few milliseconds).
+    bool PrepareSaveAndNextLoad() override;
+    // True from a load that put a savegame in the window until PrepareSaveAndNextLoad (or a save, or
+    // an edit) has taken its hash: a window that sees it after a handler runs PrepareSaveAndNextLoad
+    // once it has painted what the handler did.
+    [[nodiscard]] bool SaveAndNextLoadUnprepared() const override;
 
     // ---- event handlers ----
     void btnLoadClick();
@@ -60,8 +75,6 @@ private:
     void showSelectedCity();
     void emptyCityPanel();
     void showYear();
-    // The twelve figure edits, in the order of the figure table (CityFigures).
-    [[nodiscard]] std::array<SpinEditControl*, CityFigures.size()> figureEdits() const;
     // What the twelve figure edits read now.
     [[nodiscard]] CityFigureValues shownFigures() const;
 

@@ -34,7 +34,7 @@ void TfrmMain::SetAdv()
     SaveDocument& d = doc_;
     // Before any load the words go to offsets 4..331 of the empty image, which no save can write.
     if (!d.LoadedFile.empty() && !AdvancesInFile(d.Image, d.Tables.AdvBase)) {
-        c_.messages->ShowMessage("The advance table of this savegame lies outside the file, so no advances were changed");
+        c_.messages->ShowMessage(AdvanceTableOutsideFile(AdvanceUse::Edit, FirstLetter::Capital));
         return;
     }
     for (int i = 1; i <= AdvanceCount; ++i)

@@ -10,13 +10,6 @@
 #include "SpinEditControl.h"
 #include "TextEncoding.h"
 
-std::array<SpinEditControl*, CityFigures.size()> TfrmMain::figureEdits() const
-{
-    // The same order as CityFigures.
-    return {c_.seCulture, c_.seFoodTotal, c_.seProductTotal, c_.seCommTotal, c_.seFoodUse, c_.seFoodStore,
-            c_.seProductWaste, c_.seProductEff, c_.seCorrupt, c_.seCommHappy, c_.seCommResearch, c_.seCommIncome};
-}
-
 void TfrmMain::UpdateCityList(uint8_t owner)
 {
     const SaveTables& t = doc_.Tables;
@@ -44,7 +37,7 @@ void TfrmMain::emptyCityPanel()
 {
     c_.cbPlayer3->SelectItem(-1);
     c_.cbPlayer3->SetText(std::string());
-    for (SpinEditControl* edit : figureEdits())
+    for (SpinEditControl* edit : c_.figures)
         edit->SetValue(0);
 }
 
@@ -56,9 +49,8 @@ void TfrmMain::GetCityInfo(int city)
     owner.SelectItem(ItemOfSlot(ReadCityOwner(image, q)));
     owner.SetText(owner.ItemText(owner.ItemIndex()));
     const CityFigureValues values = ReadCityFigures(image, q);
-    const auto edits = figureEdits();
-    for (size_t f = 0; f < edits.size(); ++f)
-        edits[f]->SetValue(values[f]);
+    for (size_t f = 0; f < c_.figures.size(); ++f)
+        c_.figures[f]->SetValue(values[f]);
 }
 
 void TfrmMain::SetCityInfo(int city)
@@ -72,9 +64,8 @@ void TfrmMain::SetCityInfo(int city)
 CityFigureValues TfrmMain::shownFigures() const
 {
     CityFigureValues values{};
-    const auto edits = figureEdits();
-    for (size_t f = 0; f < edits.size(); ++f)
-        values[f] = edits[f]->Value();
+    for (size_t f = 0; f < c_.figures.size(); ++f)
+        values[f] = c_.figures[f]->Value();
     return values;
 }
 
@@ -101,7 +92,6 @@ void TfrmMain::btnSumTotalClick()
 {
     CityFigureValues values = shownFigures();
     SumCityTotals(values);
-    const auto edits = figureEdits();
     for (const CityFigureIndex total : CityTotalFigures)
-        edits[total]->SetValue(values[total]);
+        c_.figures[total]->SetValue(values[total]);
 }

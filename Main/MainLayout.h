@@ -19,9 +19,10 @@ inline constexpr int MainClientHeight = 559;
 inline constexpr int NotebookPageLeft = 4;
 inline constexpr int NotebookPageTop = 24;
 
-// Every control of the window, a parent before what it holds. Within a parent, the order is the one
-// a window made in this order lists and stacks them in (the Qt window, whose picture and control
-// list the README's screenshot keeps).
+// Every control of the window, a parent before what it holds, each with its user event and handler
+// and its place among the controls the handlers use (LayoutControl). Within a parent, the order is
+// the one a window made in this order lists and stacks them in (the Qt window, whose picture and
+// control list the README's screenshot keeps).
 [[nodiscard]] const std::vector<LayoutControl>& MainLayout();
 
 // Index in MainLayout of the control with this name. A name the layout does not hold is a fault of

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Starts the editor on Windows: the one main window, its handlers and its message loop. No command
-// line is read.
-#include "Main.h"
-#include "MainWindowEvents.h"
+// Starts the editor on Windows: the one main window, which owns its handlers, and its message loop.
+// No command line is read.
 #include "SaveDocument.h"
 #include "WideText.h"
 #include "Win32Environment.h"
@@ -13,9 +11,7 @@
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int showCommand)
 {
     try {
-        Win32MainWindow window;
-        TfrmMain frmMain(theDocument(), window.Controls(), Win32Environment());
-        window.SetEvents(MainWindowEvents(frmMain));
+        Win32MainWindow window(theDocument(), Win32Environment());
         window.Show(showCommand);
         return window.RunMessageLoop();
     } catch (const std::exception& e) {

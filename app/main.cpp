@@ -5,7 +5,7 @@
 #include "FileSystem.h"
 #include "FirstPaintTrace.h"
 #include "LayoutScaling.h"
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "SaveDocument.h"
 #include "ScreenCentring.h"
 #include "StageTrace.h"
@@ -32,7 +32,7 @@ int main(int /*argc*/, char* argv[])
     StageTrace::Mark("application");
     // Ties the window to its menu entry (Wayland's app id) and gives it the entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.editor"));
-    frmMain = new MainWindow(theDocument());
+    frmMain = new QtMainWindow(theDocument());
     StageTrace::Mark("window");
 
     // Centred when first shown; afterwards wherever the user moves it.

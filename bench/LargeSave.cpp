@@ -68,7 +68,7 @@ int32_t withoutAbsentByte(int32_t value)
     return static_cast<int32_t>(bits);
 }
 
-} // namespace
+}  // namespace
 
 SaveBuilder LargeSave::Build(const LargeSaveOptions& options)
 {
@@ -79,7 +79,9 @@ SaveBuilder LargeSave::Build(const LargeSaveOptions& options)
     else
         fillPages(save, random);
 
-    save.flags(0).turn(static_cast<int16_t>(Turn + options.variant)).year(static_cast<int16_t>(1300 + 5 * options.variant));
+    save.flags(0)
+        .turn(static_cast<int16_t>(Turn + options.variant))
+        .year(static_cast<int16_t>(1300 + 5 * options.variant));
     save.advCount(AdvanceListWords);
     for (int i = 1; i <= AdvanceCount; ++i)
         save.advance(i, presentWord(random));
@@ -163,10 +165,18 @@ SaveBuilder LargeSave::NearMisses(NearMiss kind)
     };
     for (size_t at = 0; at < bytes.size();) {
         switch (kind) {
-        case NearMiss::LeaX: at += unit(PlayerTag, 3, at); break;
-        case NearMiss::LeadWrongTail: at += unit(PlayerTag, PlayerTag.size() - 1, at); break;
-        case NearMiss::CityWrongFifth: at += unit(CityTag, 4, at); break;
-        case NearMiss::LeaXOrCitX: at += unit(random.next() % 2 == 0 ? PlayerTag : CityTag, 3, at); break;
+        case NearMiss::LeaX:
+            at += unit(PlayerTag, 3, at);
+            break;
+        case NearMiss::LeadWrongTail:
+            at += unit(PlayerTag, PlayerTag.size() - 1, at);
+            break;
+        case NearMiss::CityWrongFifth:
+            at += unit(CityTag, 4, at);
+            break;
+        case NearMiss::LeaXOrCitX:
+            at += unit(random.next() % 2 == 0 ? PlayerTag : CityTag, 3, at);
+            break;
         }
     }
     return save;

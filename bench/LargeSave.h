@@ -9,9 +9,9 @@
 // broken by pseudo-random runs, with every record the tables can hold.
 struct LargeSaveOptions {
     bool allCitiesOfFirstPlayer = false;  // all 513 cities owned by slot 1 instead of spread over 32
-    uint32_t variant = 0;                  // changes turn, year, city names, figures and advance bits
-    bool otherPlayers = false;             // the players' names of another game, not those of variant 0
-    bool dense = false;                    // pseudo-random bytes everywhere, no zeros between the records
+    uint32_t variant = 0;                 // changes turn, year, city names, figures and advance bits
+    bool otherPlayers = false;            // the players' names of another game, not those of variant 0
+    bool dense = false;                   // pseudo-random bytes everywhere, no zeros between the records
 };
 
 class LargeSave {
@@ -32,10 +32,10 @@ public:
     static SaveBuilder UppercaseText();
     // near misses of the tags, back to back, each with a random byte where it goes wrong:
     enum class NearMiss {
-        LeaX,             // "LEA" and a byte that is not "D"
-        LeadWrongTail,    // the player tag but for its last byte
-        CityWrongFifth,   // "CITY" and a fifth byte that is not the tag's
-        LeaXOrCitX,       // "LEA" or "CIT", chosen at random, and a byte that does not go on with the tag
+        LeaX,            // "LEA" and a byte that is not "D"
+        LeadWrongTail,   // the player tag but for its last byte
+        CityWrongFifth,  // "CITY" and a fifth byte that is not the tag's
+        LeaXOrCitX,      // "LEA" or "CIT", chosen at random, and a byte that does not go on with the tag
     };
     static SaveBuilder NearMisses(NearMiss kind);
     // nothing but valid player records, back to back up to the last byte.

@@ -11,7 +11,7 @@
 
 #include "FileHash.h"
 #include "Main.h"
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SavegameFile.h"
@@ -76,7 +76,7 @@ struct Fixtures {
     std::vector<WorstContent> worst;
     // Written through between the iterations of the cold benchmarks: more than the caches hold.
     std::vector<uint8_t> cacheSweep = std::vector<uint8_t>(size_t{64} << 20, 1);
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtMainWindow> window;
 
     const std::string& file(Kind kind) const { return kind == Kind::Typical ? spread[0] : dense; }
     SaveDocument& document(Kind kind) const { return kind == Kind::Typical ? *scanned : *scannedDense; }
@@ -274,7 +274,7 @@ void recheckBytes(benchmark::State& state)
 // values to show.
 void windowLoadRefresh(benchmark::State& state, const std::string* files, bool painted)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     int which = 0;
     for (auto _ : state) {
@@ -294,7 +294,7 @@ void windowLoadRefresh(benchmark::State& state, const std::string* files, bool p
 // One city shown in the panel, alternating between two cities of the first player.
 void oneCityShown(benchmark::State& state)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     ReadImage(d.Image, world->spread[0]);
     window.handlers().ShowLoadedDocument(world->spread[0]);
@@ -383,7 +383,7 @@ void passOver(benchmark::State& state, SaveDocument* document, Pass pass)
 // The whole load of a file packed with player records, from the read to the window refreshed.
 void windowLoadPackedPlayers(benchmark::State& state)
 {
-    MainWindow& window = *world->window;
+    QtMainWindow& window = *world->window;
     SaveDocument& d = window.document();
     for (auto _ : state) {
         ReadImage(d.Image, world->packedPlayers);
@@ -408,8 +408,8 @@ void registerBenchmarks()
     SaveDocument* typical = world->scanned.get();
     benchmark::RegisterBenchmark("document/load", documentLoad)->Unit(kMicrosecond);
     for (const Kind kind : Kinds) {
-        benchmark::RegisterBenchmark((std::string("document/load_one_pass/") + nameOf(kind)).c_str(), documentLoadOnePass,
-                                     kind, false)
+        benchmark::RegisterBenchmark((std::string("document/load_one_pass/") + nameOf(kind)).c_str(),
+                                     documentLoadOnePass, kind, false)
             ->Unit(kMicrosecond);
         benchmark::RegisterBenchmark((std::string("document/load_one_pass_cold/") + nameOf(kind)).c_str(),
                                      documentLoadOnePass, kind, true)
@@ -433,13 +433,15 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("window/get_city_info", oneCityShown)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("baseline/plain_read_fresh", plainReadFresh)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("document/first_load_fresh", firstLoadFresh)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("window/load_refresh_painted", windowLoadRefresh, world->spread, true)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("window/load_refresh_painted", windowLoadRefresh, world->spread, true)
+        ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("window/load_packed_players", windowLoadPackedPlayers)->Unit(kMillisecond);
     for (const WorstContent& worst : world->worst) {
         const std::string prefix = std::string("worst/") + worst.name;
         for (auto [pass, what] : {std::pair{Pass::Memchr, "/memchr_absent"}, std::pair{Pass::Players, "/player_scan"},
                                   std::pair{Pass::Cities, "/city_scan"}, std::pair{Pass::OnePass, "/one_pass"}})
-            benchmark::RegisterBenchmark((prefix + what).c_str(), passOver, worst.document.get(), pass)->Unit(kMicrosecond);
+            benchmark::RegisterBenchmark((prefix + what).c_str(), passOver, worst.document.get(), pass)
+                ->Unit(kMicrosecond);
     }
 }
 
@@ -472,13 +474,23 @@ double printReadPlaces(const RatioReporter& r, Kind kind)
 
 void printSummary(const RatioReporter& r)
 {
-    std::vector<std::string> needed = {"baseline/plain_read_two_buffers", "baseline/read_then_memchr",
-                                       "document/load", "document/read_image", "document/recheck_bytes",
-                                       "document/hash_image", "document/player_scan", "document/city_scan",
-                                       "document/record_scan", "document/record_scan_dense",
-                                       "window/load_refresh_spread", "window/load_refresh_crowded",
-                                       "window/get_city_info", "baseline/plain_read_fresh", "document/first_load_fresh",
-                                       "window/load_refresh_painted", "window/load_packed_players"};
+    std::vector<std::string> needed = {"baseline/plain_read_two_buffers",
+                                       "baseline/read_then_memchr",
+                                       "document/load",
+                                       "document/read_image",
+                                       "document/recheck_bytes",
+                                       "document/hash_image",
+                                       "document/player_scan",
+                                       "document/city_scan",
+                                       "document/record_scan",
+                                       "document/record_scan_dense",
+                                       "window/load_refresh_spread",
+                                       "window/load_refresh_crowded",
+                                       "window/get_city_info",
+                                       "baseline/plain_read_fresh",
+                                       "document/first_load_fresh",
+                                       "window/load_refresh_painted",
+                                       "window/load_packed_players"};
     for (const Kind kind : Kinds) {
         for (const ReadPlaces::Place& place : world->places.all())
             needed.push_back(readName(kind, place));
@@ -506,14 +518,16 @@ void printSummary(const RatioReporter& r)
         const double bestRead = printReadPlaces(r, kind);
         const double memchrAll = r.figure(std::string("baseline/memchr_absent/") + nameOf(kind)).seconds;
         const double load = r.figure(std::string("document/load_one_pass/") + nameOf(kind)).seconds;
-        std::printf("  document load, %-7s  %8.3f ms = %.2f x (fastest read %.3f + memchr %.3f ms)   (target <= %.2f): %s\n",
-                    nameOf(kind), load * 1e3, load / (bestRead + memchrAll), bestRead * 1e3, memchrAll * 1e3,
-                    LoadOverBaselines, verdict(load <= LoadOverBaselines * (bestRead + memchrAll)));
+        std::printf(
+            "  document load, %-7s  %8.3f ms = %.2f x (fastest read %.3f + memchr %.3f ms)   (target <= %.2f): %s\n",
+            nameOf(kind), load * 1e3, load / (bestRead + memchrAll), bestRead * 1e3, memchrAll * 1e3, LoadOverBaselines,
+            verdict(load <= LoadOverBaselines * (bestRead + memchrAll)));
         const double coldLoad = r.figure(std::string("document/load_one_pass_cold/") + nameOf(kind)).seconds;
         const double coldBare = r.figure(std::string("baseline/read_then_memchr_cold/") + nameOf(kind)).seconds;
-        std::printf("    with cold caches, as after a user's pause: %.3f ms = %.2f x the bare load, read() into one buffer"
-                    " then memchr (%.3f ms)\n",
-                    coldLoad * 1e3, coldLoad / coldBare, coldBare * 1e3);
+        std::printf(
+            "    with cold caches, as after a user's pause: %.3f ms = %.2f x the bare load, read() into one buffer"
+            " then memchr (%.3f ms)\n",
+            coldLoad * 1e3, coldLoad / coldBare, coldBare * 1e3);
         if (kind == Kind::Typical) {
             read = bestRead;
             scanAll = memchrAll;
@@ -533,13 +547,15 @@ void printSummary(const RatioReporter& r)
                 playerRate / memchrRate, ScanShareOfMemchr, verdict(playerRate >= ScanShareOfMemchr * memchrRate));
     std::printf("    city scan             %6.2f GiB/s = %.2f x memchr   (target >= %.2f): %s\n", cityRate / gib,
                 cityRate / memchrRate, ScanShareOfMemchr, verdict(cityRate >= ScanShareOfMemchr * memchrRate));
-    std::printf("    both in one pass      %6.2f GiB/s = %.2f x memchr, %.2f x the two scans; on the dense file %.3f ms\n",
-                recordRate / gib, recordRate / memchrRate,
-                r.figure("document/record_scan").seconds
-                    / (r.figure("document/player_scan").seconds + r.figure("document/city_scan").seconds),
-                r.figure("document/record_scan_dense").seconds * 1e3);
-    std::printf("    of the load, ReadImage %7.3f ms = %.2f x the fastest read, %.2f x read() into two buffers in turn\n",
-                readImage * 1e3, readImage / read, readImage / readTwoBuffers);
+    std::printf(
+        "    both in one pass      %6.2f GiB/s = %.2f x memchr, %.2f x the two scans; on the dense file %.3f ms\n",
+        recordRate / gib, recordRate / memchrRate,
+        r.figure("document/record_scan").seconds
+            / (r.figure("document/player_scan").seconds + r.figure("document/city_scan").seconds),
+        r.figure("document/record_scan_dense").seconds * 1e3);
+    std::printf(
+        "    of the load, ReadImage %7.3f ms = %.2f x the fastest read, %.2f x read() into two buffers in turn\n",
+        readImage * 1e3, readImage / read, readImage / readTwoBuffers);
     // Where the load goes over the baselines: the read into the colder of two buffers, the one pass
     // of both scans, and the rest (open, lock, checks, the fixed fields and the names). The hash
     // that the save's check needs comes later, once the load is shown.
@@ -563,8 +579,9 @@ void printSummary(const RatioReporter& r)
     const double spread = r.figure("window/load_refresh_spread").seconds;
     const double crowded = r.figure("window/load_refresh_crowded").seconds;
     const double city = r.figure("window/get_city_info").seconds;
-    std::printf("  window load refresh     %8.3f ms spread, %.3f ms all cities of one player   (target < %.0f ms): %s\n",
-                spread * 1e3, crowded * 1e3, RefreshSeconds * 1e3, verdict(std::max(spread, crowded) < RefreshSeconds));
+    std::printf(
+        "  window load refresh     %8.3f ms spread, %.3f ms all cities of one player   (target < %.0f ms): %s\n",
+        spread * 1e3, crowded * 1e3, RefreshSeconds * 1e3, verdict(std::max(spread, crowded) < RefreshSeconds));
     std::printf("  one city shown          %8.3f ms   (target < %.0f ms): %s\n", city * 1e3, CitySeconds * 1e3,
                 verdict(city < CitySeconds));
 
@@ -577,7 +594,8 @@ void printSummary(const RatioReporter& r)
     std::printf("  window refresh, painted %8.3f ms   (target < %.0f ms): %s\n", painted * 1e3, RefreshSeconds * 1e3,
                 verdict(painted < RefreshSeconds));
     std::printf("  %d player records, read to window refreshed %.3f ms   (target <= %.0f ms): %s\n",
-                LargeSave::PackedPlayerRecords, packed * 1e3, PackedLoadSeconds * 1e3, verdict(packed <= PackedLoadSeconds));
+                LargeSave::PackedPlayerRecords, packed * 1e3, PackedLoadSeconds * 1e3,
+                verdict(packed <= PackedLoadSeconds));
 
     // Each content made to defeat the scans, against memchr over the same bytes.
     const auto rate = [&r](const std::string& name) { return r.figure(name).bytesPerSecond; };
@@ -592,13 +610,14 @@ void printSummary(const RatioReporter& r)
         std::printf("    %-40s player %.2f, city %.2f, one pass %.2f: %s\n", worst.description, player, cities, one,
                     verdict(std::min({player, cities, one}) >= WorstScanShareOfMemchr));
     }
-    const double upperTwo = r.figure("worst/uppercase/player_scan").seconds + r.figure("worst/uppercase/city_scan").seconds;
+    const double upperTwo =
+        r.figure("worst/uppercase/player_scan").seconds + r.figure("worst/uppercase/city_scan").seconds;
     const double upperOne = r.figure("worst/uppercase/one_pass").seconds;
     std::printf("  uppercase text: one pass %.3f ms = %.2f x the two scans (%.3f ms)   (target <= 1): %s\n",
                 upperOne * 1e3, upperOne / upperTwo, upperTwo * 1e3, verdict(upperOne <= upperTwo));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -654,7 +673,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     fixtures.fastest = &fixtures.places.fastest(fixtures.spread[0]);
-    fixtures.window = std::make_unique<MainWindow>(*fixtures.shown);
+    fixtures.window = std::make_unique<QtMainWindow>(*fixtures.shown);
     fixtures.window->show();
     QApplication::processEvents();
 

@@ -3,8 +3,9 @@
 
 #include "LargeSave.h"
 #include "Main.h"
-#include "MainWindow.h"
+#include "QtMainWindow.h"
 #include "SaveDocument.h"
+#include "SavegameFile.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr long AllowanceKiB = 30 * 1024;  // what a load of a large savegame may add besides the image
+constexpr long AllowanceKiB = 30 * 1024;      // what a load of a large savegame may add besides the image
 constexpr long SmallAllowanceKiB = 5 * 1024;  // what two loads of a small savegame may add in all
 constexpr int64_t SmallBytes = 64 * 1024;
 constexpr int SmallCities = 100;
@@ -73,17 +74,18 @@ bool writeFixturesInChild(const QString& first, const QString& second, const QSt
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void showEveryPage(MainWindow& window)
+void showEveryPage(QtMainWindow& window)
 {
-    for (int page = 0; page < window.TabbedNotebook1->count(); ++page) {
-        window.TabbedNotebook1->setCurrentIndex(page);
+    auto* notebook = window.Control<QTabWidget>("TabbedNotebook1");
+    for (int page = 0; page < notebook->count(); ++page) {
+        notebook->setCurrentIndex(page);
         QApplication::processEvents();
     }
-    window.TabbedNotebook1->setCurrentIndex(0);
+    notebook->setCurrentIndex(0);
     QApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
 {
@@ -100,7 +102,7 @@ int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
 
     QApplication app(argc, argv);
     // The program's own document: static storage, untouched until a load, as in the editor.
-    MainWindow window(theDocument());
+    QtMainWindow window(theDocument());
     window.show();
     showEveryPage(window);
     const long idle = statusKiB("VmHWM");
@@ -113,15 +115,18 @@ int RunPeakMemory(int argc, char* argv[], PeakMemoryLoads which)
     const QString* loads = which == PeakMemoryLoads::Small ? smallest : largest;
     if (which == PeakMemoryLoads::Packed)
         loads = &packed;
-    const char* what = which == PeakMemoryLoads::Packed ? "packed with player records"
+    const char* what = which == PeakMemoryLoads::Packed  ? "packed with player records"
                        : which == PeakMemoryLoads::Small ? "a 64 KiB savegame"
                                                          : "largest savegame";
     long loaded = idle;
     for (int i = 0; i < (which == PeakMemoryLoads::Packed ? 1 : 2); ++i) {
-        ReadImage(theDocument().Image, loads[i].toStdString());
+        if (LoadSavegame(theDocument(), loads[i].toStdString()) != LoadResult::Loaded) {
+            std::fprintf(stderr, "the fixture savegame is protected\n");
+            return 2;
+        }
         window.handlers().ShowLoadedDocument(loads[i].toStdString());
         showEveryPage(window);
-        theDocument().Image.AfterLoadShown();
+        while (window.handlers().PrepareSaveAndNextLoad()) {}
         loaded = statusKiB("VmHWM");
         std::printf("after load %d (%s): peak resident %7ld KiB, resident now %7ld KiB\n", i + 1, what, loaded,
                     statusKiB("VmRSS"));

@@ -42,7 +42,7 @@ double secondsOfRead(const std::string& file, uint8_t* into)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+}  // namespace
 
 bool ReadWhole(const std::string& file, uint8_t* into, size_t capacity)
 {
@@ -63,8 +63,10 @@ ReadPlaces::ReadPlaces()
         uint8_t* buffers[2] = {static_cast<uint8_t*>(mapResident(huge, mappings_)),
                                static_cast<uint8_t*>(mapResident(huge, mappings_))};
         for (const size_t offset : Offsets)
-            places_.push_back({std::string(huge ? "huge pages" : "small pages") + " + " + std::to_string(offset), huge,
-                               offset, {buffers[0] + offset, buffers[1] + offset}});
+            places_.push_back({std::string(huge ? "huge pages" : "small pages") + " + " + std::to_string(offset),
+                               huge,
+                               offset,
+                               {buffers[0] + offset, buffers[1] + offset}});
     }
 }
 

@@ -16,7 +16,7 @@ public:
     struct Place {
         std::string name;  // "huge pages + 32"
         bool hugePages = false;
-        size_t offset = 0;  // bytes into the first page
+        size_t offset = 0;                         // bytes into the first page
         uint8_t* buffers[2] = {nullptr, nullptr};  // two, for the baselines that read into two in turn
     };
 

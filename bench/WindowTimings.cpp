@@ -13,12 +13,12 @@
 //                              players (other.sav)
 // "bare" is a Qt window with the same open dialog, a read() into a static buffer, memchr over it and
 // one label: what any program that shows a file's size must do.
-#include "ControlFont.h"
 #include "FirstPaintTrace.h"
-#include "LayoutScaling.h"
 #include "LargeSave.h"
+#include "LayoutScaling.h"
 #include "MainLayout.h"
-#include "MainWindow.h"
+#include "QtControlFont.h"
+#include "QtMainWindow.h"
 #include "SaveDocument.h"
 #include "StageTrace.h"
 #include "Version.h"
@@ -170,7 +170,8 @@ double waitForMap(xcb_connection_t* x, pid_t child, Clock::time_point start)
         }
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
-            std::fprintf(stderr, "window-timings: the program ended (status %d) before its window was mapped\n", status);
+            std::fprintf(stderr, "window-timings: the program ended (status %d) before its window was mapped\n",
+                         status);
             return -1;
         }
         const double left = StepLimitMs - millisecondsSince(start);
@@ -221,7 +222,7 @@ int startup(char** command)
 void shapeLikeTheEditor(QMainWindow& window)
 {
     window.setWindowTitle(QString::fromUtf8(WindowCaption.data(), qsizetype(WindowCaption.size())));
-    window.setFont(ControlFont());
+    window.setFont(QtControlFont());
     window.resize(MainClientWidth, MainClientHeight);
 }
 
@@ -279,7 +280,10 @@ private:
             ::close(fd);
         const void* absent = std::memchr(buffer, LargeSave::AbsentByte, size_t(got));
         // The file's name too, so that every load changes what the window shows and it paints again.
-        size->setText(QStringLiteral("File size in bytes: %1%2 %3").arg(got).arg(absent ? "!" : "").arg(dialog->selectedFiles().value(0)));
+        size->setText(QStringLiteral("File size in bytes: %1%2 %3")
+                          .arg(got)
+                          .arg(absent ? "!" : "")
+                          .arg(dialog->selectedFiles().value(0)));
     }
     QFileDialog* dialog;
 };
@@ -325,11 +329,7 @@ private:
 // Work that the editor leaves until after the paint (AfterPaint) is not counted.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QLabel* label)
-        : label_(label)
-    {
-        label_->installEventFilter(this);
-    }
+    explicit PaintWatch(QLabel* label) : label_(label) { label_->installEventFilter(this); }
     ~PaintWatch() override { label_->removeEventFilter(this); }
     PaintWatch(const PaintWatch&) = delete;
     PaintWatch& operator=(const PaintWatch&) = delete;
@@ -344,7 +344,13 @@ protected:
     {
         if (armed_ && !queued_ && event->type() == QEvent::Paint) {
             queued_ = true;
-            QMetaObject::invokeMethod(this, [this] { paintedAt_ = Clock::now(); painted_ = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    paintedAt_ = Clock::now();
+                    painted_ = true;
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -416,9 +422,9 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
     QPushButton* load = nullptr;
     QLabel* changed = nullptr;  // the label that shows the file's name
     if (editor) {
-        auto* main = new MainWindow(theDocument());
-        load = main->btnLoad;
-        changed = main->lblFileName;
+        auto* main = new QtMainWindow(theDocument());
+        load = main->Control<QPushButton>("btnLoad");
+        changed = main->Control<QLabel>("lblFileName");
         window.reset(main);
     } else {
         auto* bare = new BareLoader;
@@ -435,12 +441,12 @@ int loads(int argc, char** argv, bool editor, const QString& first, const QStrin
     // Both loads' totals first, then the second load's split: dialog closed, dialog destroyed,
     // handler returned, painted (milliseconds from Enter), then the handler's own marks.
     const std::string marks = trace.since(b.enter);
-    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f%s\n", a.painted, b.painted, b.dialogHidden, b.dialogGone,
-                b.handlerDone, b.painted, marks.c_str());
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f%s\n", a.painted, b.painted, b.dialogHidden, b.dialogGone, b.handlerDone,
+                b.painted, marks.c_str());
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -454,8 +460,10 @@ int main(int argc, char** argv)
                      QString::fromLocal8Bit(argv[4]));
     if (mode == "--write-fixtures" && argc == 3) {
         WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/first.sav"), LargeSave::Build().data());
-        WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/second.sav"), LargeSave::Build({false, 1}).data());
-        WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/other.sav"), LargeSave::Build({false, 1, true}).data());
+        WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/second.sav"),
+                       LargeSave::Build({false, 1}).data());
+        WriteFileBytes(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/other.sav"),
+                       LargeSave::Build({false, 1, true}).data());
         return 0;
     }
     std::fprintf(stderr, "usage: see the top of WindowTimings.cpp\n");

@@ -12,4 +12,4 @@ namespace ComboBoxRules {
 // is exactly the typed one, case and all; -1 (no item) when none is.
 [[nodiscard]] int ItemForTypedText(const std::vector<std::string>& items, std::string_view typed);
 
-} // namespace ComboBoxRules
+}  // namespace ComboBoxRules

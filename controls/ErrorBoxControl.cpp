@@ -44,7 +44,7 @@ void showOutOfMemory(ErrorBoxControl& errors)
     reserve().reset(new (std::nothrow) char[ReserveBytes]);
 }
 
-} // namespace
+}  // namespace
 
 void RunHandler(ErrorBoxControl& errors, const std::function<void()>& handler)
 {

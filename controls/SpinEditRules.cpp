@@ -27,7 +27,7 @@ int32_t clamped(int32_t value, int32_t minValue, int32_t maxValue)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int32_t> ParseInteger(std::string_view text)
 {
@@ -112,4 +112,4 @@ bool AcceptsCharacter(char32_t character, char32_t decimalSeparator)
     return control || digit || character == U'+' || character == U'-';
 }
 
-} // namespace SpinEditRules
+}  // namespace SpinEditRules

@@ -32,4 +32,4 @@ namespace SpinEditRules {
 // separator and control characters other than Enter (CR or LF) do; anything else is refused.
 [[nodiscard]] bool AcceptsCharacter(char32_t character, char32_t decimalSeparator);
 
-} // namespace SpinEditRules
+}  // namespace SpinEditRules

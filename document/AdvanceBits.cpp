@@ -49,3 +49,12 @@ bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& wo
         image.LongToByte(static_cast<Offset>(AdvWordOffset(advBase, i)), words[static_cast<size_t>(i)]);
     return true;
 }
+
+std::string AdvanceTableOutsideFile(AdvanceUse use, FirstLetter first)
+{
+    std::string text = first == FirstLetter::Capital ? "The" : "the";
+    text += " advance table of this savegame lies outside the file";
+    if (use == AdvanceUse::Edit)
+        text += ", so no advances were changed";
+    return text;
+}

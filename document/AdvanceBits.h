@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // The 82 advance words: bit s of word i says whether the player of slot s knows advance i.
 
@@ -32,3 +33,10 @@ bool ReadAdvanceWords(const SaveImage& image, int32_t advBase, AdvanceWords& wor
 // Writes words 1..82 back; false, writing nothing, when they do not all lie inside the image.
 // A caller with a loaded file first checks AdvancesInFile, so that no edit lands past the file.
 bool WriteAdvanceWords(SaveImage& image, int32_t advBase, const AdvanceWords& words);
+
+// Why the advances of a savegame whose table does not lie inside the loaded bytes (AdvancesInFile
+// false) are not read, or for an edit not changed, as the window and the tool say it; in lower case,
+// after the tool's prefix, or beginning a sentence for a box of its own.
+enum class AdvanceUse { Read, Edit };
+enum class FirstLetter { Lower, Capital };
+[[nodiscard]] std::string AdvanceTableOutsideFile(AdvanceUse use, FirstLetter first = FirstLetter::Lower);

@@ -7,7 +7,7 @@ namespace {
 
 struct Band {
     int32_t lastTurn;
-    int32_t step;      // years per turn
+    int32_t step;  // years per turn
     int32_t baseTurn;
     int32_t baseYear;
 };
@@ -23,7 +23,7 @@ constexpr std::array<Band, 8> Bands{{
     {539, 1, 440, 1950},
 }};
 
-} // namespace
+}  // namespace
 
 int32_t TurnToYear(int32_t turn)
 {

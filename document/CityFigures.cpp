@@ -13,7 +13,7 @@ int32_t wrappingSum(std::initializer_list<int32_t> parts)
     return static_cast<int32_t>(total);
 }
 
-} // namespace
+}  // namespace
 
 int FindCityFigure(std::string_view field)
 {
@@ -51,5 +51,6 @@ void SumCityTotals(CityFigureValues& values)
 {
     values[FigFoodTotal] = wrappingSum({values[FigFoodUse], values[FigFoodStore]});
     values[FigProductTotal] = wrappingSum({values[FigProductWaste], values[FigProductEff]});
-    values[FigCommTotal] = wrappingSum({values[FigCorrupt], values[FigCommHappy], values[FigCommResearch], values[FigCommIncome]});
+    values[FigCommTotal] =
+        wrappingSum({values[FigCorrupt], values[FigCommHappy], values[FigCommResearch], values[FigCommIncome]});
 }

@@ -41,7 +41,7 @@ HashedRead readPieces(const OpenFile& file, int64_t size, std::span<uint8_t> scr
     return result;
 }
 
-} // namespace
+}  // namespace
 
 uint64_t HashOf(std::span<const uint8_t> bytes)
 {
@@ -60,9 +60,12 @@ HashedRead ReadHashedThrough(const OpenFile& file, int64_t size, std::span<uint8
         XXH3_64bits_update(static_cast<XXH3_state_t*>(context), bytes, count);
     };
     switch (file.VisitMapped(size, add, state.get())) {
-    case OpenFile::Mapped::Done: return {size, XXH3_64bits_digest(state.get())};
-    case OpenFile::Mapped::Shrank: return {0, 0};  // fewer bytes than asked: no match
-    case OpenFile::Mapped::Unavailable: break;
+    case OpenFile::Mapped::Done:
+        return {size, XXH3_64bits_digest(state.get())};
+    case OpenFile::Mapped::Shrank:
+        return {0, 0};  // fewer bytes than asked: no match
+    case OpenFile::Mapped::Unavailable:
+        break;
     }
     return readPieces(file, size, scratch);
 }

@@ -34,7 +34,7 @@ struct FileIdentity {
     [[nodiscard]] bool operator==(const FileIdentity& other) const
     {
         return device == other.device && inode == other.inode && size == other.size
-            && mtimeSeconds == other.mtimeSeconds && mtimeNanoseconds == other.mtimeNanoseconds;
+               && mtimeSeconds == other.mtimeSeconds && mtimeNanoseconds == other.mtimeNanoseconds;
     }
 };
 
@@ -49,7 +49,7 @@ struct FileFacts {
     uint64_t links = 1;
     uint32_t owner = 0;
     uint32_t group = 0;
-    uint32_t mode = 0;  // permission and special bits (POSIX)
+    uint32_t mode = 0;        // permission and special bits (POSIX)
     uint32_t attributes = 0;  // read-only, hidden, system, archive, ... (Windows)
 };
 

@@ -163,7 +163,7 @@ bool tryFlock(int fd, OpenFile::Lock kind)
 bool tryRecordLock(int fd, OpenFile::Lock kind)
 {
 #if defined(F_OFD_SETLK)
-    struct flock range{};
+    struct flock range {};
     range.l_type = kind == OpenFile::Lock::Exclusive ? F_WRLCK : F_RDLCK;
     range.l_whence = SEEK_SET;  // from 0, length 0: the whole file, however long it grows
     while (fcntl(fd, F_OFD_SETLK, &range) != 0) {
@@ -186,7 +186,7 @@ bool tryRecordLock(int fd, OpenFile::Lock kind)
 thread_local sigjmp_buf* mappedJump = nullptr;
 thread_local const char* mappedStart = nullptr;
 thread_local size_t mappedLength = 0;
-struct sigaction busBefore{};
+struct sigaction busBefore {};
 
 extern "C" void leaveMappedRead(int signal, siginfo_t* info, void* context)
 {
@@ -222,11 +222,11 @@ extern "C" void removeTemporaryAndEnd(int signal)
     errno = savedErrno;
 }
 
-} // namespace
+}  // namespace
 
 FileFacts StatFile(const std::filesystem::path& name)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(name.c_str(), &st) != 0) {
         // A part of the path that is a file: nothing is there, as Windows says too.
         if (errno == ENOENT || errno == ENOTDIR)
@@ -238,8 +238,8 @@ FileFacts StatFile(const std::filesystem::path& name)
 
 bool IsMountPoint(const std::filesystem::path& name)
 {
-    struct stat file{};
-    struct stat folder{};
+    struct stat file {};
+    struct stat folder {};
     const std::filesystem::path parent = name.parent_path().empty() ? std::filesystem::path(".") : name.parent_path();
     if (stat(name.c_str(), &file) != 0 || stat(parent.c_str(), &folder) != 0)
         return false;
@@ -268,8 +268,7 @@ OpenFile OpenFile::CreateNew(const std::filesystem::path& name)
     return OpenFile(fd);
 }
 
-OpenFile::OpenFile(OpenFile&& other) noexcept
-    : handle_(other.handle_)
+OpenFile::OpenFile(OpenFile&& other) noexcept : handle_(other.handle_)
 {
     other.handle_ = -1;
 }
@@ -287,7 +286,7 @@ bool OpenFile::IsOpen() const
 
 FileFacts OpenFile::Facts() const
 {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fdOf(handle_), &st) != 0)
         failWithErrno();
     return factsOf(st);
@@ -297,7 +296,8 @@ int64_t OpenFile::ReadAt(std::span<uint8_t> into, int64_t offset) const
 {
     size_t got = 0;
     while (got < into.size()) {
-        const ssize_t n = pread(fdOf(handle_), into.data() + got, into.size() - got, static_cast<off_t>(offset + int64_t(got)));
+        const ssize_t n =
+            pread(fdOf(handle_), into.data() + got, into.size() - got, static_cast<off_t>(offset + int64_t(got)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -362,7 +362,7 @@ OpenFile::Mapped OpenFile::VisitMapped(int64_t size, Visitor visit, void* contex
     void* mapping = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fdOf(handle_), 0);
     if (mapping == MAP_FAILED)
         return Mapped::Unavailable;
-    struct sigaction guard{};
+    struct sigaction guard {};
     guard.sa_sigaction = leaveMappedRead;
     guard.sa_flags = SA_SIGINFO;
     sigemptyset(&guard.sa_mask);
@@ -484,11 +484,11 @@ bool OpenFile::OpenInOtherProcess() const
             const struct dirent* descriptor = readdir(descriptors);
             if (!descriptor)
                 break;
-            struct stat st{};
+            struct stat st {};
             // Follows the descriptor's link to the file itself, without opening it.
             found = descriptor->d_name[0] != '.' && fstatat(dirfd(descriptors), descriptor->d_name, &st, 0) == 0
-                && static_cast<uint64_t>(st.st_dev) == facts.identity.device
-                && static_cast<uint64_t>(st.st_ino) == facts.identity.inode;
+                    && static_cast<uint64_t>(st.st_dev) == facts.identity.device
+                    && static_cast<uint64_t>(st.st_ino) == facts.identity.inode;
         }
         closedir(descriptors);
     }
@@ -589,7 +589,7 @@ std::filesystem::path baseFolder(const char* variable, const std::filesystem::pa
     return home.empty() ? home : home / inHome;
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path UserConfigurationFolder()
 {
@@ -608,13 +608,13 @@ uint64_t CurrentProcessId()
 
 void RemoveTemporaryOnSignals()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = removeTemporaryAndEnd;
     sigemptyset(&action.sa_mask);
     for (const int signal : EndingSignals)
         sigaddset(&action.sa_mask, signal);  // one removal at a time
     for (const int signal : EndingSignals) {
-        struct sigaction before{};
+        struct sigaction before {};
         // A signal the starting shell made the process ignore (nohup) stays ignored.
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;

@@ -47,7 +47,8 @@ public:
         case HeldForWriting:
             return "another program has the file open to write it, perhaps the game while it saves; try again when "
                    "it is done";
-        default: break;
+        default:
+            break;
         }
         const int error = errnoOf(code);
         if (error == EBUSY)
@@ -113,14 +114,15 @@ private:
     static std::string systemText(int code)
     {
         wchar_t* text = nullptr;
-        const DWORD length = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-            static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         std::wstring wide = length ? std::wstring(text, length) : std::wstring();
         if (text)
             LocalFree(text);
         // The system's texts end in a full stop and a line break; the messages add their own.
-        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' || wide.back() == L' '))
+        while (!wide.empty()
+               && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' || wide.back() == L' '))
             wide.pop_back();
         if (wide.empty())
             return "Windows error " + std::to_string(code);
@@ -162,10 +164,17 @@ FileFacts factsOf(HANDLE file)
     FileFacts facts;
     BY_HANDLE_FILE_INFORMATION info{};
     switch (GetFileType(file)) {
-    case FILE_TYPE_CHAR: facts.kind = FileKind::Device; return facts;
-    case FILE_TYPE_PIPE: facts.kind = FileKind::Fifo; return facts;
-    case FILE_TYPE_DISK: break;
-    default: facts.kind = FileKind::Other; return facts;
+    case FILE_TYPE_CHAR:
+        facts.kind = FileKind::Device;
+        return facts;
+    case FILE_TYPE_PIPE:
+        facts.kind = FileKind::Fifo;
+        return facts;
+    case FILE_TYPE_DISK:
+        break;
+    default:
+        facts.kind = FileKind::Other;
+        return facts;
     }
     if (!GetFileInformationByHandle(file, &info))
         failWithLastError();
@@ -196,9 +205,9 @@ bool isMissing(DWORD error)
 int heldHow(const std::filesystem::path& name)
 {
     const auto opens = [&name](DWORD rights) {
-        const HANDLE probe = CreateFileW(SystemFileName(name).c_str(), rights,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE probe =
+            CreateFileW(SystemFileName(name).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             return GetLastError() != ERROR_SHARING_VIOLATION;
         CloseHandle(probe);
@@ -245,7 +254,7 @@ extern "C" void removeTemporaryAndEnd(int signal)
     std::raise(signal);
 }
 
-} // namespace
+}  // namespace
 
 FileFacts StatFile(const std::filesystem::path& name)
 {
@@ -303,8 +312,7 @@ OpenFile OpenFile::CreateNew(const std::filesystem::path& name)
     return OpenFile(reinterpret_cast<intptr_t>(file));
 }
 
-OpenFile::OpenFile(OpenFile&& other) noexcept
-    : handle_(other.handle_)
+OpenFile::OpenFile(OpenFile&& other) noexcept : handle_(other.handle_)
 {
     other.handle_ = -1;
 }
@@ -527,7 +535,7 @@ std::filesystem::path profileFolder(const wchar_t* variable, const wchar_t* inPr
     return profile.empty() ? profile : profile / L"AppData" / inProfile;
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path UserConfigurationFolder()
 {

@@ -66,7 +66,7 @@ void touchPages(uint8_t* pages, size_t length)
         std::atomic_ref<uint8_t>(pages[at]).fetch_add(0, std::memory_order_relaxed);
 }
 
-} // namespace
+}  // namespace
 
 #if defined(_WIN32)
 
@@ -115,7 +115,7 @@ bool readOwnFileOver(uint8_t* bytes, size_t length)
     return covered;
 }
 
-} // namespace
+}  // namespace
 
 void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
 {
@@ -190,7 +190,7 @@ void ImageBuffers::Prefault(void* buffer, size_t from, size_t to)
     constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack the name
 #endif
 #ifndef MADV_COLLAPSE
-    constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack the name
+    constexpr int MADV_COLLAPSE = 25;        // Linux 6.1; older headers lack the name
 #endif
     // For a large load the first 2 MiB take a huge page, and the small pages an earlier small
     // load left there are gathered into one, in idle time (a tenth of a millisecond even where

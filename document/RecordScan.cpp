@@ -265,13 +265,13 @@ __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* 
     for (ptrdiff_t steps = (end - at) / Step; steps > 0; --steps) {
         const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
         if (anyOf(h0, h1, h2, h3)) {
-            const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane), p2 = eitherPairAt(h2, at + 2 * Lane),
-                          p3 = eitherPairAt(h3, at + 3 * Lane);
+            const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane),
+                          p2 = eitherPairAt(h2, at + 2 * Lane), p3 = eitherPairAt(h3, at + 3 * Lane);
             if (anyOf(p0, p1, p2, p3)) {
                 // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
-                const uint32_t masks[4] = {maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
-                                           maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)),
-                                           maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
+                const uint32_t masks[4] = {
+                    maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
+                    maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)), maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
                 if (const uint8_t* stop = takeEach(at, masks, take))
                     return stop;
             }
@@ -337,7 +337,7 @@ void storeCity(const SaveImage& image, SaveTables& tables, int32_t index, int32_
     tables.CityName[index].assign(name, strnlen(name, CityNameRoom));  // within the file: q + 144 <= SaveSize
 }
 
-} // namespace
+}  // namespace
 
 int32_t FindPlayerRecord(const SaveImage& image, int32_t from)
 {

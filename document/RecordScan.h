@@ -77,7 +77,7 @@ void takePlayer(const SaveImage& image, SaveTables& tables, int32_t p, Yield& yi
 
 inline constexpr int32_t RecordBatch = 64;  // records handed back by one FindRecords call
 
-} // namespace save_layout_detail
+}  // namespace save_layout_detail
 
 template <typename Yield>
 void GetPlayer(const SaveImage& image, SaveTables& tables, Yield&& yield)

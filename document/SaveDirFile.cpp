@@ -2,7 +2,7 @@
 #include "SaveDirFile.h"
 
 #include "FileSystem.h"
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
     throw FileError(std::string(what) + " " + ShownName(fileName) + ": " + reason);
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path SaveDirFileIn(const std::filesystem::path& configurationFolder)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SaveFlags.h"
 
+#include "ImageTransfer.h"
 #include "SaveLayout.h"
 
 namespace {
@@ -10,7 +11,7 @@ bool flagSet(const SaveImage& image, uint8_t flag)
     return image.InFile(FlagsOffset, 1) && (image.ByteAt(FlagsOffset) & flag) != 0;
 }
 
-} // namespace
+}  // namespace
 
 bool IsProtectedFile(const std::filesystem::path& fileName)
 {

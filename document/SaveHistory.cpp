@@ -42,8 +42,9 @@ String readableLeaf(const fs::path& savegame)
     if (leaf.size() > ShownLeafLength) {
         leaf.resize(ShownLeafLength);
         // Never half a UTF-16 pair (Windows) or half a UTF-8 letter (elsewhere).
-        while (!leaf.empty() && ((sizeof(leaf.back()) == 2 && (static_cast<uint32_t>(leaf.back()) & 0xFC00) == 0xD800)
-                                 || (sizeof(leaf.back()) == 1 && (static_cast<uint32_t>(leaf.back()) & 0xC0) >= 0x80)))
+        while (!leaf.empty()
+               && ((sizeof(leaf.back()) == 2 && (static_cast<uint32_t>(leaf.back()) & 0xFC00) == 0xD800)
+                   || (sizeof(leaf.back()) == 1 && (static_cast<uint32_t>(leaf.back()) & 0xC0) >= 0x80)))
             leaf.pop_back();
     }
     return leaf.empty() ? String(1, '_') : leaf;
@@ -104,7 +105,7 @@ std::string timePart(int64_t milliseconds)
 std::string versionName(int64_t milliseconds, int32_t turn, int32_t year)
 {
     return timePart(milliseconds) + "_turn" + std::to_string(turn) + "_year" + std::to_string(year)
-         + std::string(VersionSuffix);
+           + std::string(VersionSuffix);
 }
 
 bool readNumber(std::string_view& text, std::string_view prefix, int64_t& value)
@@ -139,8 +140,8 @@ bool parseVersionName(std::string_view name, HistoryVersion& version)
     std::string_view rest = name.substr(TimeLength, name.size() - TimeLength - VersionSuffix.size());
     int64_t turn = 0;
     int64_t yearValue = 0;
-    if (!readNumber(rest, "_turn", turn) || !readNumber(rest, "_year", yearValue) || !rest.empty()
-        || turn < INT16_MIN || turn > INT16_MAX || yearValue < INT16_MIN || yearValue > INT16_MAX)
+    if (!readNumber(rest, "_turn", turn) || !readNumber(rest, "_year", yearValue) || !rest.empty() || turn < INT16_MIN
+        || turn > INT16_MAX || yearValue < INT16_MIN || yearValue > INT16_MAX)
         return false;
     version.name = std::string(name);
     version.keptAtMilliseconds = at.time_since_epoch().count();
@@ -226,7 +227,7 @@ int64_t nowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
+}  // namespace
 
 SaveHistory SaveHistory::ForUser(HistoryLimits limits)
 {

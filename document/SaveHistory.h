@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 #include "SavegameFile.h"
 
 #include <cstdint>
@@ -23,14 +23,14 @@ inline constexpr const char* HistoryProgramFolder = "quorvane-editor";
 inline constexpr const char* HistoryFolderName = "history";
 
 struct HistoryLimits {
-    int versionsPerSavegame = 20;                   // the newest of each savegame are kept
+    int versionsPerSavegame = 20;                     // the newest of each savegame are kept
     int64_t totalBytes = int64_t{500} * 1024 * 1024;  // of all savegames' versions together
 };
 
 // One kept version.
 struct HistoryVersion {
     std::filesystem::path file;
-    std::string name;      // the file's name, UTF-8
+    std::string name;                // the file's name, UTF-8
     int64_t keptAtMilliseconds = 0;  // since 1970-01-01 UTC
     int64_t size = 0;
     int32_t turn = 0;
@@ -59,7 +59,8 @@ public:
 
     // Keeps `bytes` as the newest version of `savegame`, then drops the oldest versions past the
     // limits. Never throws: a history that cannot be written never stops a save.
-    [[nodiscard]] KeptVersion Keep(const std::filesystem::path& savegame, std::span<const uint8_t> bytes) const noexcept;
+    [[nodiscard]] KeptVersion Keep(const std::filesystem::path& savegame,
+                                   std::span<const uint8_t> bytes) const noexcept;
 
     // A keeper for WriteImage and SaveSavegame that keeps what the save replaces and tells
     // `outcome` what became of it (untouched when the save replaced nothing).
@@ -86,5 +87,6 @@ private:
 // says whether it was. Nothing is written when the savegame holds the version's bytes already.
 // Throws FileError.
 enum class RestoreResult { Restored, Protected, AlreadyThere };
-[[nodiscard]] RestoreResult RestoreVersion(SaveDocument& document, const std::filesystem::path& savegame, const HistoryVersion& version,
-                    const SaveHistory& history, KeptVersion& outcome);
+[[nodiscard]] RestoreResult RestoreVersion(SaveDocument& document, const std::filesystem::path& savegame,
+                                           const HistoryVersion& version, const SaveHistory& history,
+                                           KeptVersion& outcome);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Offset.h"
+
 #include <cstdint>
 #include <string_view>
-
-using Offset = int32_t;  // a byte position in the image, 0 being the file's first byte
 
 // Every place of a savegame that the editor reads or writes. Offsets count from the file's first byte.
 
@@ -21,21 +21,21 @@ inline constexpr int AdvanceWordBytes = 4;
 
 // Player record: the tag "LEAD" followed by 74 11.
 inline constexpr std::string_view PlayerTag{"LEAD\x74\x11", 6};
-inline constexpr int PlayerSlotField = 8;        // 1 byte: the player's slot, 0 is the barbarians
-inline constexpr int PlayerCivField = 12;        // 1 byte: index into CivName
-inline constexpr int PlayerRecordReach = 13;     // bytes from the tag that the scan reads
-inline constexpr uint8_t CivNotInPlay = 255;     // civilization number of a slot not in play
+inline constexpr int PlayerSlotField = 8;     // 1 byte: the player's slot, 0 is the barbarians
+inline constexpr int PlayerCivField = 12;     // 1 byte: index into CivName
+inline constexpr int PlayerRecordReach = 13;  // bytes from the tag that the scan reads
+inline constexpr uint8_t CivNotInPlay = 255;  // civilization number of a slot not in play
 
 // City record: the tag "CITY" followed by 94. Fields lie on both sides of the tag.
 inline constexpr std::string_view CityTag{"CITY\x94", 5};
-inline constexpr int CityOwnerField = -360;      // 1 byte: slot of the owning player
-inline constexpr int CityFigureBytes = 4;        // each figure: signed 32 bits
+inline constexpr int CityOwnerField = -360;  // 1 byte: slot of the owning player
+inline constexpr int CityFigureBytes = 4;    // each figure: signed 32 bits
 inline constexpr int CityCultureField = -148;
 inline constexpr int CityFoodTotalField = -16;
 inline constexpr int CityProductTotalField = -12;
 inline constexpr int CityCommTotalField = -8;
-inline constexpr int CityNameField = 8;          // name bytes up to the first zero byte
-inline constexpr int CityNameRoom = 100;         // the name's room before the food-use field
+inline constexpr int CityNameField = 8;   // name bytes up to the first zero byte
+inline constexpr int CityNameRoom = 100;  // the name's room before the food-use field
 inline constexpr int CityFoodUseField = 108;
 inline constexpr int CityProductWasteField = 112;
 inline constexpr int CityCorruptField = 116;
@@ -44,11 +44,12 @@ inline constexpr int CityProductEffField = 124;
 inline constexpr int CityHappyField = 132;
 inline constexpr int CityResearchField = 136;
 inline constexpr int CityIncomeField = 140;
-inline constexpr int CityRecordFirst = CityOwnerField;  // first byte of a city's fields
+inline constexpr int CityRecordFirst = CityOwnerField;     // first byte of a city's fields
 inline constexpr int CityRecordEnd = CityIncomeField + 4;  // one past the last byte (tag + 144)
 
 inline constexpr int PlayerSlots = 32;
 inline constexpr int CivNames = 32;
 inline constexpr int KnownCivNames = 17;
 inline constexpr int MaxCities = 513;
-inline constexpr int MaxListedPlayers = 256;  // records a player scan yields (an owner byte names no more); later ones are stored, not yielded
+inline constexpr int MaxListedPlayers =
+    256;  // records a player scan yields (an owner byte names no more); later ones are stored, not yielded

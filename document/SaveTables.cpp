@@ -4,10 +4,10 @@
 namespace {
 
 constexpr std::array<const char*, KnownCivNames> KnownNames{
-    "Barbarian", "Rome", "Egypt", "Greece", "Babylon", "Germany", "Russia", "China", "America",
-    "Japan", "France", "India", "Persia", "Aztecs", "Zululand", "Iroquois", "England"};
+    "Barbarian", "Rome",   "Egypt", "Greece", "Babylon", "Germany",  "Russia",   "China",  "America",
+    "Japan",     "France", "India", "Persia", "Aztecs",  "Zululand", "Iroquois", "England"};
 
-} // namespace
+}  // namespace
 
 int32_t ComputeAdvBase(const SaveImage& image)
 {

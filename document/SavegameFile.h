@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ImageTransfer.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
 #include "SaveTables.h"
@@ -17,7 +18,8 @@ enum class LoadResult { Loaded, Protected };
 // Refuses a protected file (nothing changes then); otherwise reads the whole file into the image,
 // and from then on it is the file that SaveSavegame writes. Throws FileError; a failed read
 // leaves the document as it was. `notice` is told when the load waits for another program's lock.
-LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName, LockWaitNotice* notice = nullptr);
+LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName,
+                        LockWaitNotice* notice = nullptr);
 
 // What a load reads from the image once it is in: the turn and the year (also as the current
 // ones a save writes), AdvBase, the civilization names, and the player and city records in one

@@ -4,9 +4,9 @@
 // the image's file bytes, and after every save the bytes on disk, must be what the same steps give
 // on a model: a plain copy of the file's bytes that applies the editing rules by hand.
 #include "FuzzChecks.h"
+#include "ImageTransfer.h"
 #include "RecordScan.h"
 #include "SaveDocument.h"
-#include "SaveImage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -29,17 +29,17 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t LargestFile = 256 * 1024;  // larger inputs are cut: the edits are what is explored
 
-constexpr std::array<int, 12> CityFigureFields{
-    CityCultureField, CityFoodTotalField, CityProductTotalField, CityCommTotalField,
-    CityFoodUseField, CityFoodStoreField, CityProductWasteField, CityProductEffField,
-    CityCorruptField, CityHappyField, CityResearchField, CityIncomeField};
+constexpr std::array<int, 12> CityFigureFields{CityCultureField,      CityFoodTotalField,  CityProductTotalField,
+                                               CityCommTotalField,    CityFoodUseField,    CityFoodStoreField,
+                                               CityProductWasteField, CityProductEffField, CityCorruptField,
+                                               CityHappyField,        CityResearchField,   CityIncomeField};
 
 const std::filesystem::path& scratchFile()
 {
     static const std::filesystem::path path = [] {
         const char* tmp = std::getenv("TMPDIR");
         return std::filesystem::path(tmp && *tmp ? tmp : "/tmp")
-            / ("quorvane-fuzz-edits-" + std::to_string(getpid()) + ".sav");
+               / ("quorvane-fuzz-edits-" + std::to_string(getpid()) + ".sav");
     }();
     return path;
 }
@@ -204,7 +204,7 @@ void run(const uint8_t* data, size_t size)
     s.save();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

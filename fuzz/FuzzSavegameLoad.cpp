@@ -54,9 +54,10 @@ bool imageIs(const SaveImage& image, const uint8_t* expected, size_t size)
 bool imageIsOutside(const SaveImage& image, const uint8_t* expected, size_t size, int64_t skipFrom, int64_t skipEnd)
 {
     const auto from = static_cast<size_t>(std::clamp<int64_t>(skipFrom, 0, static_cast<int64_t>(size)));
-    const auto end = static_cast<size_t>(std::clamp<int64_t>(skipEnd, static_cast<int64_t>(from), static_cast<int64_t>(size)));
+    const auto end =
+        static_cast<size_t>(std::clamp<int64_t>(skipEnd, static_cast<int64_t>(from), static_cast<int64_t>(size)));
     return std::memcmp(image.SaveBuf.data(), expected, from) == 0
-        && std::memcmp(image.SaveBuf.data() + end, expected + end, size - end) == 0;
+           && std::memcmp(image.SaveBuf.data() + end, expected + end, size - end) == 0;
 }
 
 void runAdvancesPage(SaveDocument& d, int playerItems, const uint8_t* loaded, size_t size)
@@ -139,8 +140,9 @@ void runCitiesPage(SaveDocument& d, int playerItems, const uint8_t* loaded, size
         if (compareAll)
             check(imageIsOutside(d.Image, loaded, size, q + CityRecordFirst, q + CityRecordEnd),
                   "a city update changed a byte outside its record");
-        check(std::memcmp(&d.Image.SaveBuf[static_cast<size_t>(q + CityUntouchedField)], loaded + q + CityUntouchedField,
-                          sizeof(int32_t)) == 0,
+        check(std::memcmp(&d.Image.SaveBuf[static_cast<size_t>(q + CityUntouchedField)],
+                          loaded + q + CityUntouchedField, sizeof(int32_t))
+                  == 0,
               "a city update touched the word the editor leaves alone");
         WriteCityOwner(d.Image, q, ownerByte);
         WriteCityFigures(d.Image, q, figures);
@@ -262,7 +264,7 @@ void runLoad(const uint8_t* data, size_t size)
     runSave(d, data, size);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

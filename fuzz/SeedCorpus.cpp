@@ -37,8 +37,8 @@ SaveBuilder manyCities(int count)
     SaveBuilder b(static_cast<size_t>(first + int64_t{Spacing} * count + CityRecordEnd));
     b.player(1500, 1, 3).player(1520, 2, 4);
     for (int k = 0; k < count; ++k)
-        b.city(first + int64_t{Spacing} * k, {.owner = static_cast<uint8_t>(1 + k % 2), .name = "C" + std::to_string(k),
-                                              .culture = k, .income = -k});
+        b.city(first + int64_t{Spacing} * k,
+               {.owner = static_cast<uint8_t>(1 + k % 2), .name = "C" + std::to_string(k), .culture = k, .income = -k});
     return b;
 }
 
@@ -100,8 +100,13 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds()
     // slot that two records name.
     {
         SaveBuilder b = wellFormed();
-        b.player(5000, 200, 1).player(5100, 4, 200).player(5200, 5, 20).player(5300, 6, CivNotInPlay)
-            .player(5400, 31, 31).player(5500, 32, 1).player(5600, 1, 9);
+        b.player(5000, 200, 1)
+            .player(5100, 4, 200)
+            .player(5200, 5, 20)
+            .player(5300, 6, CivNotInPlay)
+            .player(5400, 31, 31)
+            .player(5500, 32, 1)
+            .player(5600, 1, 9);
         add("slot-200-and-friends", b);
     }
     {
@@ -124,7 +129,8 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds()
         add("name-without-zero", b);
         SaveBuilder c(GameSize, 'Z');
         c.city(static_cast<int64_t>(GameSize) - CityRecordEnd, {.owner = 1, .name = "End"});
-        c.text(static_cast<int64_t>(GameSize) - CityRecordEnd + CityNameField, std::string(CityRecordEnd - CityNameField, 'Z'));
+        c.text(static_cast<int64_t>(GameSize) - CityRecordEnd + CityNameField,
+               std::string(CityRecordEnd - CityNameField, 'Z'));
         add("name-to-the-end", c);
     }
 
@@ -140,7 +146,7 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds()
     return all;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

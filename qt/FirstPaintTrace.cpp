@@ -23,7 +23,8 @@ bool FirstPaintTrace::eventFilter(QObject* watched, QEvent* event)
         exposed_ = true;
         StageTrace::Mark("exposed");
         // The first expose paints the whole window before it returns, and a queued call runs after.
-        QMetaObject::invokeMethod(this, [] { StageTrace::Mark("painted"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] { StageTrace::Mark("painted"); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -21,7 +21,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
     box.exec();
 }
 
-} // namespace
+}  // namespace
 
 QString ApplicationTitle()
 {

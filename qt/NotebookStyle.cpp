@@ -6,7 +6,8 @@
 #include <QStyleOption>
 
 NotebookStyle::NotebookStyle(QPoint pageOrigin, QObject* owner)
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), pageOrigin_(pageOrigin)
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    , pageOrigin_(pageOrigin)
 {
     setParent(owner);
 }

@@ -4,8 +4,7 @@
 #include <QKeyEvent>
 #include <QShortcutEvent>
 
-PushButton::PushButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent)
+PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
 }
 

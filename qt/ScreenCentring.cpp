@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-ScreenCentring::ScreenCentring(QWidget* window)
-    : QObject(window)
-    , window_(window)
+ScreenCentring::ScreenCentring(QWidget* window) : QObject(window), window_(window)
 {
     centre();
     window_->installEventFilter(this);

@@ -4,9 +4,7 @@
 #include <QChildEvent>
 #include <QEvent>
 
-ScrollClient::ScrollClient(QSize designed, QWidget* parent)
-    : QWidget(parent)
-    , designed_(designed)
+ScrollClient::ScrollClient(QSize designed, QWidget* parent) : QWidget(parent), designed_(designed)
 {
     resize(designed_);
 }

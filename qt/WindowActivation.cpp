@@ -13,7 +13,7 @@ QPointer<QWidget>& owed()
     return window;
 }
 
-} // namespace
+}  // namespace
 
 void WindowActivation::Owe(QWidget* window)
 {

@@ -17,4 +17,4 @@ void Owe(QWidget* window);
 // Makes the owed window active now, if it still exists; nothing when none is owed.
 void Settle();
 
-} // namespace WindowActivation
+}  // namespace WindowActivation

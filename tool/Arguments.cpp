@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Arguments.h"
 
+#include "CityFigures.h"
 #include "ToolError.h"
 #include "Version.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -67,56 +69,102 @@ struct CommandText {
 constexpr std::string_view FileHelp = "the savegame";
 constexpr std::string_view FilesHelp = "the savegames; - reads one from standard input";
 
+// What set-city's FIELD may be: the owner, and every figure of the city table.
+std::string_view cityFieldsHelp()
+{
+    static const std::string text = [] {
+        std::string help = std::string(CityOwnerName) + " (0 to 255) or a figure (32 bits): ";
+        for (size_t f = 0; f < CityFigures.size(); ++f)
+            help += (f == 0 ? "" : ", ") + std::string(CityFigures[f].field);
+        return help + "; each field once";
+    }();
+    return text;
+}
+
 const std::vector<CommandText>& commands()
 {
     static const std::vector<CommandText> table{
-        {"info", CommandKind::Report, "FILE... [--json]", {{"FILE...", FilesHelp}}, {"--json"},
+        {"info",
+         CommandKind::Report,
+         "FILE... [--json]",
+         {{"FILE...", FilesHelp}},
+         {"--json"},
          "size, flags, turn, year, AdvBase, players, number of cities",
          {{"quorvane-save info game.sav", "what the savegame holds"},
           {"quorvane-save info *.sav --json", "one JSON document for several savegames"}}},
-        {"cities", CommandKind::Report, "FILE... [--owner SLOT] [--json]", {{"FILE...", FilesHelp}}, {"--json", "--owner"},
+        {"cities",
+         CommandKind::Report,
+         "FILE... [--owner SLOT] [--json]",
+         {{"FILE...", FilesHelp}},
+         {"--json", "--owner"},
          "every city (or one owner's) with its owner, name and figures",
          {{"quorvane-save cities game.sav --owner=1", "the cities of player 1"}}},
-        {"advances", CommandKind::Report, "FILE... --slot SLOT [--json]", {{"FILE...", FilesHelp}}, {"--json", "--slot"},
+        {"advances",
+         CommandKind::Report,
+         "FILE... --slot SLOT [--json]",
+         {{"FILE...", FilesHelp}},
+         {"--json", "--slot"},
          "the 82 advances and whether that slot knows them",
          {{"quorvane-save advances game.sav --slot 1", "what player 1 knows"}}},
-        {"set-turn", CommandKind::Edit, "FILE TURN [OPTION]...", {{"FILE", FileHelp}, {"TURN", "0 to 539"}},
-         editOptions(), "sets the turn, 0 to 539, and its calendar year",
+        {"set-turn",
+         CommandKind::Edit,
+         "FILE TURN [OPTION]...",
+         {{"FILE", FileHelp}, {"TURN", "0 to 539"}},
+         editOptions(),
+         "sets the turn, 0 to 539, and its calendar year",
          {{"quorvane-save set-turn game.sav 200", "turn 200, in 850 A.D."},
           {"quorvane-save set-turn game.sav 200 --dry-run", "what it would change"}}},
-        {"set-year", CommandKind::Edit, "FILE YEAR [OPTION]...",
-         {{"FILE", FileHelp}, {"YEAR", "-32768 to 32767; below 0 is B.C."}}, editOptions(),
+        {"set-year",
+         CommandKind::Edit,
+         "FILE YEAR [OPTION]...",
+         {{"FILE", FileHelp}, {"YEAR", "-32768 to 32767; below 0 is B.C."}},
+         editOptions(),
          "sets the year, -32768 to 32767",
          {{"quorvane-save set-year game.sav 1850", "the year 1850 A.D."},
           {"quorvane-save set-year game.sav -- -3000", "a negative year after --"}}},
-        {"set-advances", CommandKind::Edit, "FILE --slot SLOT MODE [OPTION]...", {{"FILE", FileHelp}},
-         editOptions({"--slot", "--all", "--none", "--add", "--remove"}), "sets which advances a player knows",
+        {"set-advances",
+         CommandKind::Edit,
+         "FILE --slot SLOT MODE [OPTION]...",
+         {{"FILE", FileHelp}},
+         editOptions({"--slot", "--all", "--none", "--add", "--remove"}),
+         "sets which advances a player knows",
          {{"quorvane-save set-advances game.sav --slot 1 --add Alphabet,Writing", "teaches player 1 two advances"},
           {"quorvane-save set-advances game.sav --slot=2 --remove 3,21", "player 2 forgets two"}},
          "MODE is one of --all, --none, --add LIST and --remove LIST."},
-        {"set-city", CommandKind::Edit, "FILE INDEX FIELD=VALUE... [OPTION]...",
-         {{"FILE", FileHelp},
-          {"INDEX", "the city's index, as cities lists it"},
-          {"FIELD=VALUE...", "owner (0 to 255) or a figure (32 bits): culture, food_use, food_store, food_total, "
-                             "production_waste, production_eff, production_total, corruption, happiness, "
-                             "research, income, commerce_total; each field once"}},
-         editOptions(), "sets a city's owner and figures",
+        {"set-city",
+         CommandKind::Edit,
+         "FILE INDEX FIELD=VALUE... [OPTION]...",
+         {{"FILE", FileHelp}, {"INDEX", "the city's index, as cities lists it"}, {"FIELD=VALUE...", cityFieldsHelp()}},
+         editOptions(),
+         "sets a city's owner and figures",
          {{"quorvane-save set-city game.sav 0 culture=500 owner=2", "city 0's culture and owner"},
           {"quorvane-save set-city game.sav 3 income=-20 --json", "and list the changes as JSON"}}},
-        {"apply", CommandKind::Edit, "FILE EDITS.json [OPTION]...",
-         {{"FILE", FileHelp}, {"EDITS.json", "the changes, as an edit's --json lists them; - reads them from standard input"}},
-         editOptions(), "makes several edits in one load and one save, all or none",
+        {"apply",
+         CommandKind::Edit,
+         "FILE EDITS.json [OPTION]...",
+         {{"FILE", FileHelp},
+          {"EDITS.json", "the changes, as an edit's --json lists them; - reads them from standard input"}},
+         editOptions(),
+         "makes several edits in one load and one save, all or none",
          {{"quorvane-save apply game.sav edits.json", "every change in edits.json, or none"}},
          "EDITS.json holds an array of changes (or an edit's --json output, whose \"changes\" it takes), "
          "each an object with \"field\" and \"new\", and \"city\" or \"slot\" and \"advance\" where the field "
          "needs them: {\"field\": \"culture\", \"city\": 0, \"new\": 500}. \"old\" and \"offset\", where given, must "
          "match the file."},
-        {"history", CommandKind::History, "FILE [--json]", {{"FILE", FileHelp}}, {"--json"},
+        {"history",
+         CommandKind::History,
+         "FILE [--json]",
+         {{"FILE", FileHelp}},
+         {"--json"},
          "the kept versions of the savegame, newest first",
          {{"quorvane-save history game.sav", "what every save of it replaced"}}},
-        {"restore", CommandKind::History, "FILE [VERSION] [--json]",
-         {{"FILE", FileHelp}, {"[VERSION]", "a number as history lists it, or a version's name; 1, the newest, if not given"}},
-         {"--json"}, "puts a kept version back; what it replaces is kept too",
+        {"restore",
+         CommandKind::History,
+         "FILE [VERSION] [--json]",
+         {{"FILE", FileHelp},
+          {"[VERSION]", "a number as history lists it, or a version's name; 1, the newest, if not given"}},
+         {"--json"},
+         "puts a kept version back; what it replaces is kept too",
          {{"quorvane-save restore game.sav", "undoes the last save"},
           {"quorvane-save restore game.sav 3", "puts back the third newest version"}}},
     };
@@ -188,7 +236,7 @@ const CommandText& knownCommand(const std::string& name)
         return *c;
     // A Windows user's "/?" or "/h": options begin with - there too.
     const std::string hint = name.starts_with('/') ? " (options begin with - or --: quorvane-save --help)"
-                                                    : nearest(name, commandNames()) + " (see quorvane-save --help)";
+                                                   : nearest(name, commandNames()) + " (see quorvane-save --help)";
     throw ToolError("unknown command '" + name + "'" + hint);
 }
 
@@ -254,9 +302,9 @@ std::string examplesText(const std::vector<Example>& examples)
 std::string commandHelp(const CommandText& c)
 {
     std::string text = "Usage: quorvane-save " + std::string(c.name) + " " + std::string(c.synopsis) + "\n"
-                     + paragraph(std::string(1, char(std::toupper(static_cast<unsigned char>(c.summary.front()))))
-                                 + std::string(c.summary.substr(1)) + ".")
-                     + "\nOperands:\n";
+                       + paragraph(std::string(1, char(std::toupper(static_cast<unsigned char>(c.summary.front()))))
+                                   + std::string(c.summary.substr(1)) + ".")
+                       + "\nOperands:\n";
     for (const auto& [operand, help] : c.operands)
         text += row(operand, help);
     text += "\nOptions:\n";
@@ -274,8 +322,7 @@ struct CommandParser {
     std::string index;  // the one operand after FILE (set-city's first, restore's VERSION)
     std::vector<std::string> rest;
 
-    CommandParser(const CommandText& c, Arguments& args)
-        : app(std::string(c.summary), std::string(c.name))
+    CommandParser(const CommandText& c, Arguments& args) : app(std::string(c.summary), std::string(c.name))
     {
         // A word starting with / is a path, on Windows too.
         app.allow_windows_style_options(false);
@@ -289,9 +336,11 @@ struct CommandParser {
             if (name == "FILE" && !many)
                 option = app.add_option(name, args.files, std::string(help))->expected(1)->allow_extra_args(false);
             else if (name == "FILE")
-                option = app.add_option(name, args.files, std::string(help))->expected(1, CLI::detail::expected_max_vector_size);
+                option = app.add_option(name, args.files, std::string(help))
+                             ->expected(1, CLI::detail::expected_max_vector_size);
             else if (many)
-                option = app.add_option(name, rest, std::string(help))->expected(1, CLI::detail::expected_max_vector_size);
+                option =
+                    app.add_option(name, rest, std::string(help))->expected(1, CLI::detail::expected_max_vector_size);
             else
                 option = app.add_option(name, index, std::string(help));
             if (!optional)
@@ -304,7 +353,8 @@ struct CommandParser {
             const std::string help(o.help);
             if (o.text != nullptr) {
                 std::optional<std::string>& value = args.*o.text;
-                app.add_option_function<std::string>(name, [&value](const std::string& v) { value = v; }, help)
+                app.add_option_function<std::string>(
+                       name, [&value](const std::string& v) { value = v; }, help)
                     ->type_name(std::string(o.value))
                     ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
             } else {
@@ -332,7 +382,8 @@ std::optional<std::string> leftOver(const CommandText& c, const std::vector<std:
 {
     std::vector<std::string> unplaced;
     // CLI11 lists the `--` it took among the words left over.
-    std::copy_if(left.begin(), left.end(), std::back_inserter(unplaced), [](const std::string& w) { return w != EndOfOptions; });
+    std::copy_if(left.begin(), left.end(), std::back_inserter(unplaced),
+                 [](const std::string& w) { return w != EndOfOptions; });
     for (const std::string& word : unplaced) {
         if (looksLikeOption(word)) {
             const std::string name = word.substr(0, word.find('='));
@@ -394,7 +445,7 @@ Arguments parseCommand(const CommandText& c, std::vector<std::string> words)
     return args;
 }
 
-} // namespace
+}  // namespace
 
 CommandKind KindOf(std::string_view command)
 {
@@ -418,31 +469,32 @@ std::string ToolHelp()
     std::string text;
     for (const CommandText& c : commands())
         text += std::string(text.empty() ? "Usage: " : "  or:  ") + "quorvane-save " + std::string(c.name) + " "
-              + std::string(c.synopsis) + "\n";
+                + std::string(c.synopsis) + "\n";
     text += "  or:  quorvane-save help [COMMAND]\n"
-          + paragraph("Reads and edits savegames of the strategy game Quorvane with the editor's own rules. A "
-                      "report only reads the file; an edit sets the saved-by-editor bit as the editor's save does, "
-                      "writes the file atomically and keeps the bytes it replaced as a version (history, restore).")
-          + "\nCommands:\n";
+            + paragraph("Reads and edits savegames of the strategy game Quorvane with the editor's own rules. A "
+                        "report only reads the file; an edit sets the saved-by-editor bit as the editor's save does, "
+                        "writes the file atomically and keeps the bytes it replaced as a version (history, restore).")
+            + "\nCommands:\n";
     for (const CommandText& c : commands())
         text += row(c.name, c.summary);
     text += row("help", "this help, or with COMMAND that command's help and examples") + "\n";
     for (const CommandText& c : commands())
         for (const auto& [operand, help] : c.operands)
             if (operand.ends_with("...") && operand != "FILE...")
-                text += paragraph(std::string(c.name) + "'s " + std::string(operand.substr(0, operand.find('='))) + " is "
-                                  + std::string(help) + ".");
-    text += "\n" + paragraph("The reports take FILE... (- is standard input); MODE is one of --all, --none, --add LIST "
-                      "and --remove LIST; an edit's OPTIONs are --dry-run, --json, --force and --no-history.");
+                text += paragraph(std::string(c.name) + "'s " + std::string(operand.substr(0, operand.find('=')))
+                                  + " is " + std::string(help) + ".");
+    text += "\n"
+            + paragraph("The reports take FILE... (- is standard input); MODE is one of --all, --none, --add LIST "
+                        "and --remove LIST; an edit's OPTIONs are --dry-run, --json, --force and --no-history.");
     text += "\nOptions:\n";
     for (const OptionText& o : Options)
         text += row(optionName(o), o.help);
     text += row("-h, --help", "show this help; after a command, that command's help")
-          + row("--version", "show the version")
-          + row("--", "end the options: what follows is an operand even if it begins with -") + "\n"
-          + paragraph("Options go before or after the operands; --slot=1 is --slot 1. Exit status: 0 success, 1 "
-                      "refusal or bad usage, 2 file error; a failed command writes nothing to the savegame.")
-          + "\n";
+            + row("--version", "show the version")
+            + row("--", "end the options: what follows is an operand even if it begins with -") + "\n"
+            + paragraph("Options go before or after the operands; --slot=1 is --slot 1. Exit status: 0 success, 1 "
+                        "refusal or bad usage, 2 file error; a failed command writes nothing to the savegame.")
+            + "\n";
     std::vector<Example> examples;
     for (const CommandText& c : commands())
         examples.push_back(c.examples.front());
@@ -458,10 +510,9 @@ bool WantsJson(const std::vector<std::string>& words)
 Arguments ParseArguments(const std::vector<std::string>& words)
 {
     Arguments args;
-    const auto first = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !looksLikeOption(w); });
-    const auto asked = [&](std::string_view option) {
-        return std::find(words.begin(), first, option) != first;
-    };
+    const auto first =
+        std::find_if(words.begin(), words.end(), [](const std::string& w) { return !looksLikeOption(w); });
+    const auto asked = [&](std::string_view option) { return std::find(words.begin(), first, option) != first; };
     if (asked("--version")) {
         args.answer = std::string("quorvane-save ").append(ProgramVersion).append("\n");
         return args;
@@ -489,7 +540,8 @@ int64_t ParseInteger(std::string_view text, int64_t min, int64_t max, std::strin
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     const bool number = !digits.empty() && digits.front() != '+' && end == digits.data() + digits.size();
     if (!number || error == std::errc::invalid_argument)
-        throw ToolError(std::string(what) + " must be a whole number from " + range + ", not '" + std::string(text) + "'");
+        throw ToolError(std::string(what) + " must be a whole number from " + range + ", not '" + std::string(text)
+                        + "'");
     if (error == std::errc::result_out_of_range || value < min || value > max)
         throw ToolError(std::string(what) + " " + std::string(text) + " is outside " + range);
     return value;

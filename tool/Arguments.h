@@ -10,7 +10,7 @@
 // The command line of quorvane-save, split into the command, the savegames and what follows them.
 struct Arguments {
     std::string command;
-    std::vector<std::string> files;  // the savegame; the reports take several, "-" for standard input
+    std::vector<std::string> files;     // the savegame; the reports take several, "-" for standard input
     std::vector<std::string> operands;  // the words after FILE that are not options
     bool json = false;
     bool dryRun = false;

@@ -76,12 +76,15 @@ FieldEdit edit(FieldEdit::Kind kind, int64_t value)
 std::string label(const FieldEdit& e)
 {
     switch (e.kind) {
-    case FieldEdit::Kind::Turn: return "turn";
-    case FieldEdit::Kind::Year: return "year";
+    case FieldEdit::Kind::Turn:
+        return "turn";
+    case FieldEdit::Kind::Year:
+        return "year";
     case FieldEdit::Kind::Known:
         return "slot " + std::to_string(e.slot) + " advance " + std::to_string(e.advance) + " ("
-             + AdvanceCaptions[static_cast<size_t>(e.advance)] + ") known";
-    case FieldEdit::Kind::Owner: return "city " + std::to_string(e.city) + " " + std::string(CityOwnerName);
+               + AdvanceCaptions[static_cast<size_t>(e.advance)] + ") known";
+    case FieldEdit::Kind::Owner:
+        return "city " + std::to_string(e.city) + " " + std::string(CityOwnerName);
     case FieldEdit::Kind::Figure:
         return "city " + std::to_string(e.city) + " " + std::string(CityFigures[static_cast<size_t>(e.figure)].field);
     }
@@ -94,7 +97,7 @@ std::string label(const FieldChange& f)
         return "city " + f.which.at("city").dump() + " " + f.field;
     if (f.which.is_object() && f.which.contains("slot"))
         return "slot " + f.which.at("slot").dump() + " advance " + f.which.at("advance").dump() + " ("
-             + f.which.at("caption").get<std::string>() + ") " + f.field;
+               + f.which.at("caption").get<std::string>() + ") " + f.field;
     return f.field;
 }
 
@@ -111,8 +114,8 @@ std::string prefixed(const FieldEdit& e, const std::string& message)
 void requireRange(const FieldEdit& e, int64_t value, int64_t min, int64_t max)
 {
     if (value < min || value > max)
-        throw ToolError(prefixed(e, label(e) + " " + std::to_string(value) + " is outside " + std::to_string(min) + " to "
-                                        + std::to_string(max)));
+        throw ToolError(prefixed(e, label(e) + " " + std::to_string(value) + " is outside " + std::to_string(min)
+                                        + " to " + std::to_string(max)));
 }
 
 // What one edit will do, worked out before anything is written.
@@ -126,7 +129,7 @@ int64_t asNumber(const Json& value)
     return value.is_boolean() ? int64_t{value.get<bool>()} : value.get<int64_t>();
 }
 
-} // namespace
+}  // namespace
 
 int FindAdvance(std::string_view item)
 {
@@ -215,7 +218,8 @@ std::vector<FieldEdit> CityEdits(const SaveDocument& document, const Arguments& 
 std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<FieldEdit>& edits)
 {
     const SaveTables& t = document.Tables;
-    const bool yearNamed = std::any_of(edits.begin(), edits.end(), [](const FieldEdit& e) { return e.kind == FieldEdit::Kind::Year; });
+    const bool yearNamed =
+        std::any_of(edits.begin(), edits.end(), [](const FieldEdit& e) { return e.kind == FieldEdit::Kind::Year; });
     std::set<std::tuple<FieldEdit::Kind, int, int>> seen;
     AdvanceWords& words = document.AdvValue;
     bool wordsRead = false;
@@ -241,12 +245,15 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
             requireRange(e, e.slot, 0, PlayerSlots - 1);
             requireRange(e, e.advance, 1, AdvanceCount);
             if (!wordsRead && !ReadAdvanceWords(document.Image, t.AdvBase, words))
-                throw ToolError("the advance table of this savegame lies outside the file, so no advances were changed");
+                throw ToolError(AdvanceTableOutsideFile(AdvanceUse::Edit));
             wordsRead = true;
             const auto word = static_cast<size_t>(e.advance);
-            change = {"known", Json{{"slot", e.slot}, {"advance", e.advance}, {"caption", AdvanceCaptions[word]}},
-                      t.AdvBase + AdvanceWordBytes * e.advance, AdvanceWordBytes,
-                      KnowsAdvance(words[word], PlayerBitOfSlot(e.slot)), e.value != 0};
+            change = {"known",
+                      Json{{"slot", e.slot}, {"advance", e.advance}, {"caption", AdvanceCaptions[word]}},
+                      t.AdvBase + AdvanceWordBytes * e.advance,
+                      AdvanceWordBytes,
+                      KnowsAdvance(words[word], PlayerBitOfSlot(e.slot)),
+                      e.value != 0};
             break;
         }
         case FieldEdit::Kind::Owner:
@@ -257,13 +264,21 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
             const Offset q = t.CityPos[static_cast<size_t>(e.city)];
             if (e.kind == FieldEdit::Kind::Owner) {
                 requireRange(e, e.value, 0, 255);
-                change = {std::string(CityOwnerName), Json{{"city", e.city}}, q + CityOwnerField, OneByte,
-                          ReadCityOwner(document.Image, q), e.value};
+                change = {std::string(CityOwnerName),
+                          Json{{"city", e.city}},
+                          q + CityOwnerField,
+                          OneByte,
+                          ReadCityOwner(document.Image, q),
+                          e.value};
             } else {
                 requireRange(e, e.value, INT32_MIN, INT32_MAX);
                 const auto figure = static_cast<size_t>(e.figure);
-                change = {std::string(CityFigures[figure].field), Json{{"city", e.city}}, q + CityFigures[figure].offset,
-                          CityFigureBytes, ReadCityFigures(document.Image, q)[figure], e.value};
+                change = {std::string(CityFigures[figure].field),
+                          Json{{"city", e.city}},
+                          q + CityFigures[figure].offset,
+                          CityFigureBytes,
+                          ReadCityFigures(document.Image, q)[figure],
+                          e.value};
             }
             break;
         }
@@ -286,7 +301,8 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
             document.CurTurn = static_cast<int32_t>(e.value);
             fields.push_back(p.change);
             if (!yearNamed) {
-                fields.push_back({"year", nullptr, YearOffset, TurnYearBytes, document.CurYear, TurnToYear(document.CurTurn)});
+                fields.push_back(
+                    {"year", nullptr, YearOffset, TurnYearBytes, document.CurYear, TurnToYear(document.CurTurn)});
                 document.CurYear = TurnToYear(document.CurTurn);
             }
             continue;
@@ -314,12 +330,13 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
     return fields;
 }
 
-void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields, const std::string& fileName)
+void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields,
+                             const std::string& fileName)
 {
     for (const FieldChange& f : fields)
         if (!image.InFile(f.offset, f.width))
-            throw ToolError(fileName + " has " + std::to_string(image.SaveSize) + " bytes, too few for the "
-                            + f.field + " at offset " + std::to_string(f.offset) + ", so it is not edited");
+            throw ToolError(fileName + " has " + std::to_string(image.SaveSize) + " bytes, too few for the " + f.field
+                            + " at offset " + std::to_string(f.offset) + ", so it is not edited");
 }
 
 EditOutcome FinishEdit(SaveDocument& document, std::vector<FieldChange> fields, const Arguments& args)
@@ -384,7 +401,8 @@ EditOutcome FinishEdit(SaveDocument& document, std::vector<FieldChange> fields, 
     if (differing.empty())
         out << "nothing would change; nothing was written\n";
     else
-        out << differing.size() << (differing.size() == 1 ? " field" : " fields") << " would change; nothing was written\n";
+        out << differing.size() << (differing.size() == 1 ? " field" : " fields")
+            << " would change; nothing was written\n";
     outcome.output = out.str();
     return outcome;
 }

@@ -14,10 +14,10 @@
 struct FieldEdit {
     enum class Kind { Turn, Year, Known, Owner, Figure };
     Kind kind = Kind::Turn;
-    int city = 0;     // Owner, Figure
-    int figure = 0;   // Figure: index into CityFigures
-    int slot = 0;     // Known
-    int advance = 0;  // Known: 1..82
+    int city = 0;       // Owner, Figure
+    int figure = 0;     // Figure: index into CityFigures
+    int slot = 0;       // Known
+    int advance = 0;    // Known: 1..82
     int64_t value = 0;  // Known: 1 known, 0 not
     // From an edits file only: what the field must hold now, and where it must lie.
     std::optional<int64_t> old;
@@ -43,7 +43,8 @@ std::vector<FieldChange> ApplyEdits(SaveDocument& document, const std::vector<Fi
 
 // Throws ToolError when a field the edit names does not lie wholly inside the loaded file: the
 // save writes only the file's bytes, so such an edit would be lost while the file is rewritten.
-void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields, const std::string& fileName);
+void RefuseFieldsPastTheFile(const SaveImage& image, const std::vector<FieldChange>& fields,
+                             const std::string& fileName);
 
 // What an edit prints: its text or JSON document, and the warnings for stderr.
 struct EditOutcome {

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> Members{"field", "city", "slot", "advance", "caption", "offset", "old", "new"};
+constexpr std::array<std::string_view, 8> Members{"field",   "city",   "slot", "advance",
+                                                  "caption", "offset", "old",  "new"};
 
 int64_t integerMember(const Json& change, const char* member, const std::string& where)
 {
@@ -27,8 +28,8 @@ int64_t fieldValue(const Json& change, const char* member, bool boolean, const s
 {
     const Json& value = change.at(member);
     if (boolean != value.is_boolean() || (!boolean && !value.is_number_integer()))
-        throw ToolError(where + ": \"" + member + "\" of this field must be " + (boolean ? "true or false" : "a whole number")
-                        + ", not " + value.dump());
+        throw ToolError(where + ": \"" + member + "\" of this field must be "
+                        + (boolean ? "true or false" : "a whole number") + ", not " + value.dump());
     return boolean ? int64_t{value.get<bool>()} : value.get<int64_t>();
 }
 
@@ -38,14 +39,16 @@ std::string lowered(std::string text)
     return text;
 }
 
-void needs(const Json& change, std::initializer_list<const char*> members, const std::string& where, const std::string& field)
+void needs(const Json& change, std::initializer_list<const char*> members, const std::string& where,
+           const std::string& field)
 {
     for (const char* member : members)
         if (!change.contains(member))
             throw ToolError(where + ": " + field + " needs \"" + member + "\"");
 }
 
-void refuses(const Json& change, std::initializer_list<const char*> members, const std::string& where, const std::string& field)
+void refuses(const Json& change, std::initializer_list<const char*> members, const std::string& where,
+             const std::string& field)
 {
     for (const char* member : members)
         if (change.contains(member))
@@ -87,8 +90,9 @@ std::optional<FieldEdit> editOf(const Json& change, const std::string& where)
         throw ToolError(where + ": a change is an object, not " + change.dump());
     for (const auto& [member, value] : change.items())
         if (std::find(Members.begin(), Members.end(), member) == Members.end())
-            throw ToolError(where + ": unknown member \"" + member + "\" (a change has "
-                            "field, city, slot, advance, caption, offset, old and new)");
+            throw ToolError(where + ": unknown member \"" + member
+                            + "\" (a change has "
+                              "field, city, slot, advance, caption, offset, old and new)");
     if (!change.contains("field") || !change.at("field").is_string())
         throw ToolError(where + ": a change needs \"field\", a text");
     const std::string field = change.at("field").get<std::string>();
@@ -130,7 +134,7 @@ std::optional<FieldEdit> editOf(const Json& change, const std::string& where)
     return e;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<FieldEdit> EditsFromJson(std::string_view text, const std::string& name)
 {

@@ -32,7 +32,7 @@ std::string isoTime(int64_t milliseconds)
 std::string described(const HistoryVersion& v)
 {
     return "the version of " + VersionTimeText(v.keptAtMilliseconds) + " (turn " + std::to_string(v.turn) + ", "
-         + YearText(v.year) + ")";
+           + YearText(v.year) + ")";
 }
 
 Json keptJson(const KeptVersion& kept)
@@ -40,7 +40,7 @@ Json keptJson(const KeptVersion& kept)
     return kept.kept ? Json{{"kept", true}, {"version", kept.version}} : Json{{"kept", false}, {"reason", kept.reason}};
 }
 
-} // namespace
+}  // namespace
 
 EditOutcome HistoryCommand(const Arguments& args)
 {
@@ -52,8 +52,12 @@ EditOutcome HistoryCommand(const Arguments& args)
         Json list = Json::array();
         for (size_t k = 0; k < versions.size(); ++k) {
             const HistoryVersion& v = versions[k];
-            list.push_back({{"number", k + 1}, {"name", v.name}, {"time", isoTime(v.keptAtMilliseconds)}, {"size", v.size},
-                            {"turn", v.turn}, {"year", v.year}});
+            list.push_back({{"number", k + 1},
+                            {"name", v.name},
+                            {"time", isoTime(v.keptAtMilliseconds)},
+                            {"size", v.size},
+                            {"turn", v.turn},
+                            {"year", v.year}});
         }
         Json json = NewJsonDocument();
         json["folder"] = folder;
@@ -63,7 +67,8 @@ EditOutcome HistoryCommand(const Arguments& args)
     }
     std::ostringstream out;
     if (versions.empty()) {
-        out << "no version of " << ShownText(args.file()) << " is kept; its versions go to " << ShownText(folder) << "\n";
+        out << "no version of " << ShownText(args.file()) << " is kept; its versions go to " << ShownText(folder)
+            << "\n";
     } else {
         out << versions.size() << (versions.size() == 1 ? " version" : " versions") << " of " << ShownText(args.file())
             << " kept in " << ShownText(folder) << ", newest first:\n";
@@ -82,13 +87,15 @@ EditOutcome RestoreCommand(const Arguments& args)
     const SaveHistory history = SaveHistory::ForUser();
     const std::vector<HistoryVersion> versions = newestFirst(history, args.file());
     const std::string wanted = args.operands.empty() || args.operands[0].empty() ? "1" : args.operands[0];
-    const auto named = std::find_if(versions.begin(), versions.end(), [&](const HistoryVersion& v) { return v.name == wanted; });
+    const auto named =
+        std::find_if(versions.begin(), versions.end(), [&](const HistoryVersion& v) { return v.name == wanted; });
     const HistoryVersion* version = named != versions.end() ? &*named : nullptr;
-    if (!version && !versions.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!version && !versions.empty()
+        && std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; }))
         version = &versions[static_cast<size_t>(ParseInteger(wanted, 1, int64_t(versions.size()), "VERSION")) - 1];
     if (!version)
-        throw ToolError("no version '" + wanted + "' of " + args.file() + " is kept ("
-                        + std::to_string(versions.size()) + " are; see quorvane-save history " + args.file() + ")");
+        throw ToolError("no version '" + wanted + "' of " + args.file() + " is kept (" + std::to_string(versions.size())
+                        + " are; see quorvane-save history " + args.file() + ")");
 
     auto document = std::make_unique<SaveDocument>();
     KeptVersion kept;
@@ -116,6 +123,6 @@ EditOutcome RestoreCommand(const Arguments& args)
         outcome.output = ShownText(args.file()) + " holds " + described(*version) + " already, so it was not written\n";
     else
         outcome.output = "restored " + ShownText(args.file()) + " to " + described(*version)
-                       + (kept.kept ? "; the bytes it replaced are kept as " + kept.version : std::string()) + "\n";
+                         + (kept.kept ? "; the bytes it replaced are kept as " + kept.version : std::string()) + "\n";
     return outcome;
 }

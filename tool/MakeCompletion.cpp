@@ -30,7 +30,7 @@ std::string joined(const std::vector<std::string_view>& words)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,7 +63,8 @@ _quorvane_save_advances()
         item=${item##*,}
     fi
     local IFS=$'\n'
-    local captions=')bash" << captions << R"bash('
+    local captions=')bash"
+        << captions << R"bash('
     COMPREPLY=()
     for caption in $(compgen -W "$captions" -- "$item"); do
         COMPREPLY+=("$prefix$(printf '%q' "$caption")")
@@ -73,14 +74,16 @@ _quorvane_save_advances()
 _quorvane_save()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands=')bash" << joined(CommandNames()) << R"bash('
+    local commands=')bash"
+        << joined(CommandNames()) << R"bash('
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
     fi
     local command=${COMP_WORDS[1]} options=''
     case $command in
-)bash" << options << R"bash(    help) COMPREPLY=($(compgen -W "$commands" -- "$cur")); return ;;
+)bash" << options
+        << R"bash(    help) COMPREPLY=($(compgen -W "$commands" -- "$cur")); return ;;
     *) return ;;
     esac
     case $prev in
@@ -89,7 +92,8 @@ _quorvane_save()
         return
         ;;
     --slot | --owner)
-        COMPREPLY=($(compgen -W "$(seq 0 )bash" << PlayerSlots - 1 << R"bash()" -- "$cur"))
+        COMPREPLY=($(compgen -W "$(seq 0 )bash"
+        << PlayerSlots - 1 << R"bash()" -- "$cur"))
         return
         ;;
     esac
@@ -103,7 +107,8 @@ _quorvane_save()
         [[ $word == -* ]] || ((operands++))
     done
     if [[ $command == set-city ]] && ((operands >= 2)); then
-        COMPREPLY=($(compgen -W ')bash" << fields << R"bash(' -- "$cur"))
+        COMPREPLY=($(compgen -W ')bash"
+        << fields << R"bash(' -- "$cur"))
         compopt -o nospace 2>/dev/null
         return
     fi

@@ -23,8 +23,11 @@ void escapeCode(std::string& text, uint32_t code)
 size_t utf8Sequence(std::string_view rest, uint32_t& code)
 {
     const auto lead = static_cast<unsigned char>(rest[0]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const size_t length = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
     if (length == 0 || rest.size() < length)
         return 0;
     code = length == 1 ? lead : lead & (0x7F >> length);
@@ -40,7 +43,7 @@ size_t utf8Sequence(std::string_view rest, uint32_t& code)
     return length;
 }
 
-} // namespace
+}  // namespace
 
 std::string ShownText(std::string_view utf8)
 {

@@ -21,7 +21,7 @@ const char* yesNo(bool flag)
     return flag ? "yes" : "no";
 }
 
-} // namespace
+}  // namespace
 
 ReportOutput InfoReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, bool json)
 {
@@ -59,8 +59,8 @@ ReportOutput InfoReport(const SaveDocument& document, const std::vector<PlayerEn
     return {out.str(), {}};
 }
 
-ReportOutput CitiesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, std::optional<int> owner,
-                          bool json)
+ReportOutput CitiesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players,
+                          std::optional<int> owner, bool json)
 {
     const SaveTables& t = document.Tables;
     Json cities = Json::array();
@@ -93,7 +93,7 @@ ReportOutput AdvancesReport(const SaveDocument& document, const std::vector<Play
 {
     AdvanceWords words{};
     if (!ReadAdvanceWords(document.Image, document.Tables.AdvBase, words))
-        throw ToolError("the advance table of this savegame lies outside the file");
+        throw ToolError(AdvanceTableOutsideFile(AdvanceUse::Read));
     const int32_t bit = PlayerBitOfSlot(slot);
     Json advances = Json::array();
     std::ostringstream out;

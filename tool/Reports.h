@@ -26,5 +26,5 @@ struct ReportOutput {
 
 // The 82 advances as the bit of `slot` tells them. Throws ToolError when the advance words lie
 // outside the file.
-[[nodiscard]] ReportOutput AdvancesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players, int slot,
-                                          bool json);
+[[nodiscard]] ReportOutput AdvancesReport(const SaveDocument& document, const std::vector<PlayerEntry>& players,
+                                          int slot, bool json);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ToolLoad.h"
 
+#include "ImageTransfer.h"
 #include "SavegameFile.h"
 #include "ToolError.h"
 #include "Utf8CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,22 +18,28 @@
 
 namespace {
 
-// A missing or unreadable file is left to the load itself, which reports it as a file error.
+// What ReadImage would refuse is a refusal here (exit status 1), not a file error. A missing or
+// unreadable file is left to the load itself, which reports it as a file error.
 void refuseWhatTheEditorRefuses(const std::filesystem::path& path, const std::string& fileName)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
+    FileFacts facts;
+    try {
+        facts = StatFile(path);
+    } catch (const std::system_error&) {
         return;
-    if (!std::filesystem::is_regular_file(status))
+    }
+    switch (RefusalOf(facts)) {
+    case LoadRefusal::None:
+        return;
+    case LoadRefusal::NotRegular:
         throw ToolError(fileName + " is not a regular file");
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > static_cast<uintmax_t>(SaveBufCapacity))
-        throw ToolError(fileName + " has " + std::to_string(size) + " bytes, more than the "
+    case LoadRefusal::TooLarge:
+        throw ToolError(fileName + " has " + std::to_string(facts.identity.size) + " bytes, more than the "
                         + std::to_string(SaveBufCapacity) + " bytes a savegame may have");
+    }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> ReadStandardInput(size_t limit)
 {

@@ -29,7 +29,7 @@ bool fillIfClosed(int fd)
 }
 #endif
 
-} // namespace
+}  // namespace
 
 bool PrepareStandardStreams()
 {

@@ -43,7 +43,7 @@ std::string utf8Of(const wchar_t* text)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> Utf8Arguments(int, char**)
 {
@@ -66,7 +66,8 @@ std::vector<std::string> Utf8Arguments(int, char**)
 void UseUtf8Console()
 {
     DWORD mode = 0;
-    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)
+        && !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
         return;
     const UINT before = GetConsoleOutputCP();
     if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))

@@ -6,6 +6,7 @@
 #include "EditsFile.h"
 #include "FileSystem.h"
 #include "HistoryCommands.h"
+#include "ImageTransfer.h"
 #include "NameText.h"
 #include "Reports.h"
 #include "SaveDocument.h"
@@ -67,7 +68,8 @@ ReportOutput report(const Arguments& args, const std::string& file, std::vector<
     }
     if (!args.slot)
         throw ToolError("advances needs --slot SLOT");
-    return AdvancesReport(d, players, static_cast<int>(ParseInteger(*args.slot, 0, PlayerSlots - 1, "SLOT")), args.json);
+    return AdvancesReport(d, players, static_cast<int>(ParseInteger(*args.slot, 0, PlayerSlots - 1, "SLOT")),
+                          args.json);
 }
 
 Json errorJson(const std::string& message, int status)
@@ -131,7 +133,8 @@ std::string readEdits(const std::string& name)
     while (in.read(piece, sizeof piece) || in.gcount() > 0) {
         text.append(piece, static_cast<size_t>(in.gcount()));
         if (text.size() > EditsFileLimit)
-            throw ToolError(name + " has more than " + std::to_string(EditsFileLimit) + " bytes, too many for a list of edits");
+            throw ToolError(name + " has more than " + std::to_string(EditsFileLimit)
+                            + " bytes, too many for a list of edits");
     }
     if (in.bad())
         throw FileError("Cannot read " + name);
@@ -147,9 +150,9 @@ RunResult edit(const Arguments& args)
     const std::vector<PlayerEntry> players = LoadForTool(d, args.file(), LoadPurpose::Edit);
     RefuseUnlessSavegame(players, args.file(), args.force);
     const std::vector<FieldEdit> edits = args.command == "set-turn"       ? TurnEdits(args)
-                                       : args.command == "set-year"       ? YearEdits(args)
-                                       : args.command == "set-advances"   ? AdvanceEdits(d, args)
-                                       : args.command == "set-city"       ? CityEdits(d, args)
+                                         : args.command == "set-year"     ? YearEdits(args)
+                                         : args.command == "set-advances" ? AdvanceEdits(d, args)
+                                         : args.command == "set-city"     ? CityEdits(d, args)
                                                                           : EditsFromJson(editsText, args.operands[0]);
     std::vector<FieldChange> fields = ApplyEdits(d, edits);
     RefuseFieldsPastTheFile(d.Image, fields, args.file());
@@ -160,9 +163,12 @@ RunResult edit(const Arguments& args)
 RunResult run(const Arguments& args)
 {
     switch (KindOf(args.command)) {
-    case CommandKind::Report: return reports(args);
-    case CommandKind::Edit: return edit(args);
-    case CommandKind::History: break;
+    case CommandKind::Report:
+        return reports(args);
+    case CommandKind::Edit:
+        return edit(args);
+    case CommandKind::History:
+        break;
     }
     EditOutcome outcome = args.command == "history" ? HistoryCommand(args) : RestoreCommand(args);
     return {std::move(outcome.output), std::move(outcome.warnings)};
@@ -198,11 +204,12 @@ int print(const std::string& text, bool json, bool afterAnEdit)
     case OutputResult::Failed:
         break;
     }
-    return fail(FileFailed, std::string("cannot write the output: ") + reason
-                                + (afterAnEdit ? " (the savegame was written)" : ""), json);
+    return fail(FileFailed,
+                std::string("cannot write the output: ") + reason + (afterAnEdit ? " (the savegame was written)" : ""),
+                json);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -17,4 +17,4 @@ namespace WideText {
 // raises no change notification. True when the text changed.
 bool SetWindowTextIfChanged(HWND window, const std::wstring& text);
 
-} // namespace WideText
+}  // namespace WideText

@@ -39,7 +39,7 @@ const LaterCalls*& usedCalls()
     return calls;
 }
 
-} // namespace
+}  // namespace
 
 const LaterCalls& SystemCalls()
 {
@@ -70,8 +70,8 @@ int OfWindow(HWND window)
     }
     if (calls.getDpiForMonitor) {
         UINT x = 0, y = 0;
-        if (SUCCEEDED(calls.getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), EffectiveDpi, &x,
-                                             &y)) && y > 0)
+        if (SUCCEEDED(calls.getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), EffectiveDpi, &x, &y))
+            && y > 0)
             return static_cast<int>(y);
     }
     return OfSystem();
@@ -85,4 +85,4 @@ int SystemMetric(int index, int dpi)
     return MulDiv(GetSystemMetrics(index), dpi, OfSystem());
 }
 
-} // namespace Win32Dpi
+}  // namespace Win32Dpi

@@ -28,4 +28,4 @@ void UseCalls(const LaterCalls& calls);
 // The one dpi of the whole system (the only one on Windows 7 and 8).
 [[nodiscard]] int OfSystem();
 
-} // namespace Win32Dpi
+}  // namespace Win32Dpi

@@ -20,7 +20,7 @@ std::filesystem::path knownFolder(REFKNOWNFOLDERID id)
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 MainEnvironment Win32Environment()
 {

@@ -78,7 +78,7 @@ struct InkCanvas {
     }
 };
 
-} // namespace
+}  // namespace
 
 int Win32Label::InkWidth(HDC like, const std::wstring& text, int advance, int height)
 {

@@ -11,7 +11,7 @@ namespace {
 // Room for the longest path the system takes, with its terminator.
 constexpr size_t NameCapacity = 32768;
 
-} // namespace
+}  // namespace
 
 void Win32OpenDialog::SetInitialDir(const std::string& folder)
 {

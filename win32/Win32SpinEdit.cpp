@@ -39,10 +39,12 @@ bool isLowSurrogate(WPARAM unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-} // namespace
+}  // namespace
 
 Win32SpinEdit::Win32SpinEdit(HWND edit, HWND upDown)
-    : edit_(nullptr), upDown_(nullptr), decimalSeparator_(userDecimalSeparator())
+    : edit_(nullptr)
+    , upDown_(nullptr)
+    , decimalSeparator_(userDecimalSeparator())
 {
     if (edit)
         Attach(edit, upDown);

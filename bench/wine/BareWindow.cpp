@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "BareWindow.h"
-#include "ControlFont.h"
 #include "LargeSave.h"
 #include "MainLayout.h"
+#include "MonitorWorkArea.h"
 #include "SaveImage.h"
 #include "Version.h"
+#include "Win32ControlFont.h"
 #include "Win32Dpi.h"
 
 #include <commdlg.h>
@@ -50,7 +51,7 @@ std::wstring widen(std::string_view text)
     return std::wstring(text.begin(), text.end());  // the caption is ASCII
 }
 
-} // namespace
+}  // namespace
 
 BareWindow::BareWindow()
 {
@@ -68,11 +69,11 @@ BareWindow::BareWindow()
     if (!window_)
         throw std::runtime_error("The bare window could not be created");
     const int dpi = Win32Dpi::OfWindow(window_);  // as the editor takes it
-    font_ = CreateControlFont(dpi);
-    label_ = CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                             scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi),
-                             scaled(LabelAt.right - LabelAt.left, dpi), scaled(LabelAt.bottom - LabelAt.top, dpi),
-                             window_, nullptr, instance, nullptr);
+    font_ = CreateWin32ControlFont(dpi);
+    label_ =
+        CreateWindowExW(0, L"STATIC", L"File Size in bytes:", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        scaled(LabelAt.left, dpi), scaled(LabelAt.top, dpi), scaled(LabelAt.right - LabelAt.left, dpi),
+                        scaled(LabelAt.bottom - LabelAt.top, dpi), window_, nullptr, instance, nullptr);
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetWindowPos(window_, nullptr, 0, 0, scaled(OuterSize.cx, dpi), scaled(OuterSize.cy, dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -90,10 +91,7 @@ void BareWindow::Show(int showCommand)
 {
     RECT frame{};
     GetWindowRect(window_, &frame);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    const RECT work = MonitorWorkArea(window_);
     const int x = std::max(work.left, work.left + (work.right - work.left - (frame.right - frame.left)) / 2);
     const int y = std::max(work.top, work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2);
     SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

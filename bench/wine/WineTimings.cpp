@@ -21,7 +21,7 @@
 #include "BareWindow.h"
 #include "LargeSave.h"
 #include "Main.h"
-#include "MainWindowEvents.h"
+#include "MainLayout.h"
 #include "SaveDocument.h"
 #include "SaveLayout.h"
 #include "TimedLabel.h"
@@ -80,13 +80,13 @@ class Watchdog {
 public:
     Watchdog()
         : thread_([this] {
-              for (;;) {
-                  Sleep(WatchdogPollMs);
-                  const char* step = step_.load();
-                  if (step && millisecondsBetween(since_.load(), now()) > StepLimitMs)
-                      stepFailed(step, "did not end within the step limit");
-              }
-          })
+            for (;;) {
+                Sleep(WatchdogPollMs);
+                const char* step = step_.load();
+                if (step && millisecondsBetween(since_.load(), now()) > StepLimitMs)
+                    stepFailed(step, "did not end within the step limit");
+            }
+        })
     {
         thread_.detach();
     }
@@ -250,34 +250,49 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
                          millisecondsBetween(confirmedAt, handlerAt), millisecondsBetween(confirmedAt, paintedAt)};
     };
     const std::wstring paths[2] = {first, second};
-    const char* const steps[2][2] = {{"the first load through the bare window", "the second load through the bare window"},
-                                     {"the first load through the editor's window", "the second load through the editor's window"}};
+    const char* const steps[2][2] = {
+        {"the first load through the bare window", "the second load through the bare window"},
+        {"the first load through the editor's window", "the second load through the editor's window"}};
 
     if (editor) {
         MainEnvironment environment = Win32Environment();
         std::error_code ignored;
         std::filesystem::remove(environment.saveDirFile, ignored);  // every run starts with no folder
-        Win32MainWindow window;
+        Win32MainWindow window(theDocument(), environment);
+        // The load runs on handlers of the benchmark's own, on the window's controls but for the
+        // dialog and the file size's label, which note when the dialog returned and when the file
+        // was read; the window's idle work runs on them too.
         MainControls controls = window.Controls();
         TimedOpenDialog dialog(*controls.OpenDialog1);
         TimedLabel sizeLabel(*controls.lblFilesize);
         controls.OpenDialog1 = &dialog;
         controls.lblFilesize = &sizeLabel;
         TfrmMain frmMain(theDocument(), controls, environment);
-        Win32MainWindow::Events events = MainWindowEvents(frmMain);
-        events.btnLoadClick = [&] {
-            frmMain.btnLoadClick();
+        struct TimedLoads : UserEventSink {
+            TfrmMain& handlers;
+            std::function<void()> loaded;
+            TimedLoads(TfrmMain& h, std::function<void()> l) : handlers(h), loaded(std::move(l)) {}
+            void Raise(const UserEvent& event) override
+            {
+                handlers.Raise(event);
+                if (event.control == LayoutIndex("btnLoad"))
+                    loaded();
+            }
+            bool PrepareSaveAndNextLoad() override { return handlers.PrepareSaveAndNextLoad(); }
+            bool SaveAndNextLoadUnprepared() const override { return handlers.SaveAndNextLoadUnprepared(); }
+        } timedLoads(frmMain, [&] {
             closedAt = dialog.ReturnedAt();
             readAt = sizeLabel.SetAt();
             painted(window.Window());
-        };
-        window.SetEvents(std::move(events));
+        });
+        window.RouteEventsTo(&timedLoads);
         watchdog.Begin("the editor's window shown");
         window.Show(SW_SHOWNORMAL);
         watchdog.End();
         const auto click = [&window] {
-            PostMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window.btnLoad), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(window.btnLoad));
+            HWND load = window.ControlWindow("btnLoad");
+            PostMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(load), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(load));
         };
         for (int i = 0; i < 2; ++i) {
             pauseAsAUser([&window](MSG& m) { window.Deliver(m); });
@@ -285,7 +300,7 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             done = false;
             timeLoad(paths[i], click, done, [&window](MSG& m) { window.Deliver(m); });
             watchdog.End();
-            const std::string shown = window.lblFileName->Caption();
+            const std::string shown = window.Control<Win32Label>("lblFileName").Caption();
             const std::wstring& path = paths[i];
             if (shown.find(narrow(path.substr(path.find_last_of(L'\\') + 1))) == std::string::npos)
                 stepFailed(steps[1][i], ("shows another file: " + shown).c_str());
@@ -316,7 +331,8 @@ int loads(bool editor, const std::wstring& first, const std::wstring& second)
             pauseAsAUser(deliver);
             watchdog.Begin(steps[0][i]);
             done = false;
-            timeLoad(paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
+            timeLoad(
+                paths[i], [&window] { PostMessageW(window.Window(), WM_APP, 0, 0); }, done, deliver);
             watchdog.End();
             times[i] = elapsed();
         }
@@ -333,7 +349,9 @@ double sinceProcessCreated()
     FILETIME created, exited, kernel, user, nowTime;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     GetSystemTimePreciseAsFileTime(&nowTime);
-    const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     constexpr double TicksPerMs = 10000.0;  // FILETIME counts 100 ns
     return static_cast<double>(ticks(nowTime) - ticks(created)) / TicksPerMs;
 }
@@ -384,24 +402,25 @@ int startupSplit(bool editor)
         watchdog.End();
     };
     if (editor) {
-        Win32MainWindow window;
-        built = sinceProcessCreated();
-        TfrmMain frmMain(theDocument(), window.Controls(), Win32Environment());
-        window.SetEvents(MainWindowEvents(frmMain));
-        bound = sinceProcessCreated();
+        // The window makes its handlers and binds them as it is built.
+        Win32MainWindow window(theDocument(), Win32Environment());
+        built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settle(window.Window(), [&window] { return window.cb[AdvanceCount]->Window() != nullptr; },
-               [&window](MSG& m) { window.Deliver(m); });
+        settle(
+            window.Window(), [&window] { return window.ControlWindow(AdvanceBoxName(AdvanceCount)) != nullptr; },
+            [&window](MSG& m) { window.Deliver(m); });
     } else {
         BareWindow window;
         built = bound = sinceProcessCreated();
         window.Show(SW_SHOWNORMAL);
         shown = sinceProcessCreated();
-        settle(window.Window(), [] { return true; }, [](MSG& m) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        });
+        settle(
+            window.Window(), [] { return true; },
+            [](MSG& m) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            });
     }
     std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", entered, built, bound, shown, posted, key, allMade);
     return 0;
@@ -421,7 +440,7 @@ int usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -68,11 +68,30 @@ TEST_F(ControlOperations, SpinEditReadsItsTextNeverClamped)
     };
     const std::optional<int32_t> bad;
     const Case cases[] = {
-        {"600", 600}, {"-5", -5}, {"+7", 7}, {"007", 7}, {"  12", 12}, {"12 ", bad}, {"", bad},
-        {"-", bad}, {"+", bad}, {"1.5", bad}, {"1,5", bad}, {"12ab", bad},
-        {"2147483647", INT32_MAX}, {"2147483648", bad}, {"-2147483648", INT32_MIN}, {"-2147483649", bad},
-        {"99999999999999999999", bad}, {"$FF", 255}, {"$ffffffff", -1}, {"$80000000", INT32_MIN},
-        {"$100000000", bad}, {"$", bad}, {"-$1", bad}, {"$ 1", bad},
+        {"600", 600},
+        {"-5", -5},
+        {"+7", 7},
+        {"007", 7},
+        {"  12", 12},
+        {"12 ", bad},
+        {"", bad},
+        {"-", bad},
+        {"+", bad},
+        {"1.5", bad},
+        {"1,5", bad},
+        {"12ab", bad},
+        {"2147483647", INT32_MAX},
+        {"2147483648", bad},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", bad},
+        {"99999999999999999999", bad},
+        {"$FF", 255},
+        {"$ffffffff", -1},
+        {"$80000000", INT32_MIN},
+        {"$100000000", bad},
+        {"$", bad},
+        {"-$1", bad},
+        {"$ 1", bad},
     };
     for (const Range& range : {Turn, Figure, Signed}) {
         for (const Case& c : cases) {
@@ -92,8 +111,9 @@ TEST_F(ControlOperations, SpinEditSetClampsOnlyARealRange)
         const char* shown;
     };
     const Case cases[] = {
-        {Turn, 600, "539"},          {Turn, -3, "0"},          {Turn, 54, "54"},
-        {Figure, 123456789, "123456789"}, {Figure, -5, "-5"}, {Figure, INT32_MIN, "-2147483648"},
+        {Turn, 600, "539"},     {Turn, -3, "0"},
+        {Turn, 54, "54"},       {Figure, 123456789, "123456789"},
+        {Figure, -5, "-5"},     {Figure, INT32_MIN, "-2147483648"},
         {Signed, -101, "-100"},
     };
     for (const Case& c : cases) {
@@ -143,9 +163,15 @@ TEST_F(ControlOperations, SpinEditStepsWrappingAndClamped)
         const char* shown;
     };
     const Case cases[] = {
-        {Turn, "539", +1, "539"},   {Turn, "0", -1, "0"},        {Turn, "", +1, "1"},
-        {Turn, "600", +1, "539"},   {Turn, "100", -1, "99"},     {Figure, "2147483647", +1, "-2147483648"},
-        {Figure, "-2147483648", -1, "2147483647"}, {Figure, "0", -1, "-1"}, {Signed, "x", -1, "-100"},
+        {Turn, "539", +1, "539"},
+        {Turn, "0", -1, "0"},
+        {Turn, "", +1, "1"},
+        {Turn, "600", +1, "539"},
+        {Turn, "100", -1, "99"},
+        {Figure, "2147483647", +1, "-2147483648"},
+        {Figure, "-2147483648", -1, "2147483647"},
+        {Figure, "0", -1, "-1"},
+        {Signed, "x", -1, "-100"},
     };
     for (const bool byKey : {false, true}) {
         for (const Case& c : cases) {
@@ -172,9 +198,15 @@ TEST_F(ControlOperations, LeavingClampsOnlyAValueOutsideARealRange)
         const char* shown;
     };
     const Case cases[] = {
-        {Turn, "600", "539"},   {Turn, "-5", "0"},      {Turn, "007", "007"},
-        {Turn, "", ""},         {Turn, "-", "-"},       {Turn, "2147483648", "2147483648"},
-        {Figure, "2147483647", "2147483647"}, {Figure, "-5", "-5"}, {Figure, "1.5", "1.5"},
+        {Turn, "600", "539"},
+        {Turn, "-5", "0"},
+        {Turn, "007", "007"},
+        {Turn, "", ""},
+        {Turn, "-", "-"},
+        {Turn, "2147483648", "2147483648"},
+        {Figure, "2147483647", "2147483647"},
+        {Figure, "-5", "-5"},
+        {Figure, "1.5", "1.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.range.name) + " \"" + c.text + "\"");
@@ -192,9 +224,9 @@ TEST_F(ControlOperations, TypingLetsInOnlyNumberCharacters)
         const char* after;  // from "12" with the caret at the end; "12" when refused
     };
     const Case cases[] = {
-        {"digit", U'3', "123"}, {"plus", U'+', "12+"}, {"minus", U'-', "12-"}, {"backspace", U'\b', "1"},
-        {"letter", U'a', "12"}, {"capital", U'X', "12"}, {"dollar", U'$', "12"}, {"space", U' ', "12"},
-        {"return", U'\r', "12"},
+        {"digit", U'3', "123"},    {"plus", U'+', "12+"},  {"minus", U'-', "12-"},
+        {"backspace", U'\b', "1"}, {"letter", U'a', "12"}, {"capital", U'X', "12"},
+        {"dollar", U'$', "12"},    {"space", U' ', "12"},  {"return", U'\r', "12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -530,4 +562,4 @@ TEST_F(ControlOperations, LongTextsReadBackWhole)
     }
 }
 
-} // namespace
+}  // namespace

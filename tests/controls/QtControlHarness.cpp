@@ -2,13 +2,13 @@
 // The shared control cases on the Qt controls, in a shown window (offscreen).
 #include "ControlHarness.h"
 
-#include "CheckBoxAdapter.h"
-#include "ComboBox.h"
-#include "LabelAdapter.h"
-#include "LineEditAdapter.h"
-#include "ListBox.h"
-#include "SpinEdit.h"
-#include "WaitCursor.h"
+#include "QtCheckBox.h"
+#include "QtComboBox.h"
+#include "QtEdit.h"
+#include "QtLabel.h"
+#include "QtListBox.h"
+#include "QtSpinEdit.h"
+#include "QtWaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,34 +46,34 @@ public:
 
     SpinEditControl& MakeSpinEdit(int32_t minValue, int32_t maxValue) override
     {
-        auto* edit = add(new SpinEdit);
+        auto* edit = add(new QtSpinEdit);
         edit->SetRange(minValue, maxValue);
         countTextChanges(edit);
-        QObject::connect(edit, &SpinEdit::characterRefused, [this, edit] { ++refused_[edit]; });
+        QObject::connect(edit, &QtSpinEdit::characterRefused, [this, edit] { ++refused_[edit]; });
         return *edit;
     }
 
     ComboBoxControl& MakeComboBox() override
     {
-        auto* box = add(new ComboBox);
+        auto* box = add(new QtComboBox);
         // Counted under the interface's address, which the cases hand back.
         const ComboBoxControl* control = box;
-        QObject::connect(box, &ComboBox::userChanged, [this, control] { ++events_[control]; });
+        QObject::connect(box, &QtComboBox::userChanged, [this, control] { ++events_[control]; });
         return *box;
     }
 
     ListBoxControl& MakeListBox() override
     {
-        auto* list = add(new ListBox);
+        auto* list = add(new QtListBox);
         const ListBoxControl* control = list;
-        QObject::connect(list, &ListBox::userClicked, [this, control] { ++events_[control]; });
+        QObject::connect(list, &QtListBox::userClicked, [this, control] { ++events_[control]; });
         return *list;
     }
 
     CheckBoxControl& MakeCheckBox() override
     {
         auto* box = add(new QCheckBox(QStringLiteral("Bronze Working")));
-        checkBoxes_.push_back(std::make_unique<CheckBoxAdapter>(box));
+        checkBoxes_.push_back(std::make_unique<QtCheckBox>(box));
         CheckBoxControl* control = checkBoxes_.back().get();
         QObject::connect(box, &QCheckBox::toggled, [this, control] { ++events_[control]; });
         return *control;
@@ -85,14 +85,14 @@ public:
         label->setTextFormat(Qt::PlainText);
         // Sized by the label alone, as in the window: no layout stretches it.
         layout_->removeWidget(label);
-        labels_.push_back(std::make_unique<LabelAdapter>(label));
+        labels_.push_back(std::make_unique<QtLabel>(label));
         labelWidgets_[labels_.back().get()] = label;
         return *labels_.back();
     }
 
     WaitCursorControl& MakeWaitCursor() override
     {
-        cursors_.push_back(std::make_unique<WaitCursor>());
+        cursors_.push_back(std::make_unique<QtWaitCursor>());
         return *cursors_.back();
     }
 
@@ -105,7 +105,7 @@ public:
     EditControl& MakeEdit() override
     {
         auto* edit = add(new QLineEdit);
-        edits_.push_back(std::make_unique<LineEditAdapter>(edit));
+        edits_.push_back(std::make_unique<QtEdit>(edit));
         editWidgets_[edits_.back().get()] = edit;
         countTextChanges(edit, edits_.back().get());
         return *edits_.back();
@@ -115,7 +115,7 @@ public:
     int ClickEvents(const ListBoxControl& list) const override { return count(events_, &list); }
     std::vector<std::string> Rows(const ListBoxControl& list) const override
     {
-        const auto& widget = dynamic_cast<const ListBox&>(list);
+        const auto& widget = dynamic_cast<const QtListBox&>(list);
         std::vector<std::string> rows;
         for (int i = 0; i < widget.count(); ++i)
             rows.push_back(widget.item(i)->text().toStdString());
@@ -140,20 +140,20 @@ public:
 
     void ClickStepButton(SpinEditControl& edit, int direction) override
     {
-        SpinEdit* e = spin(edit);
+        QtSpinEdit* e = spin(edit);
         QTest::mouseClick(direction > 0 ? e->upButton() : e->downButton(), Qt::LeftButton);
     }
 
     void PressStepKey(SpinEditControl& edit, int direction) override
     {
-        SpinEdit* e = spin(edit);
+        QtSpinEdit* e = spin(edit);
         e->setFocus();
         QTest::keyClick(e, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
     }
 
     bool TypeCharacter(SpinEditControl& edit, char32_t character) override
     {
-        SpinEdit* e = spin(edit);
+        QtSpinEdit* e = spin(edit);
         e->setFocus();
         const int before = count(refused_, e);
         const QString text = QString::fromUcs4(&character, 1);
@@ -163,14 +163,14 @@ public:
 
     void FocusAndLeave(SpinEditControl& edit) override
     {
-        SpinEdit* e = spin(edit);
+        QtSpinEdit* e = spin(edit);
         e->setFocus(Qt::OtherFocusReason);
         other_->setFocus(Qt::TabFocusReason);
     }
 
     void TypeIntoCombo(ComboBoxControl& box, const std::u32string& text) override
     {
-        ComboBox* b = combo(box);
+        QtComboBox* b = combo(box);
         if (!b->hasFocus())
             b->setFocus();
         for (const char32_t c : text)
@@ -179,7 +179,7 @@ public:
 
     void BrowseOpenList(ComboBoxControl& box, int downs, CloseList close) override
     {
-        ComboBox* b = combo(box);
+        QtComboBox* b = combo(box);
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
         QAbstractItemView* list = b->view();
@@ -210,7 +210,7 @@ private:
 
     void countTextChanges(QLineEdit* edit, const void* control = nullptr)
     {
-        const void* key = control ? control : static_cast<const SpinEditControl*>(static_cast<SpinEdit*>(edit));
+        const void* key = control ? control : static_cast<const SpinEditControl*>(static_cast<QtSpinEdit*>(edit));
         QObject::connect(edit, &QLineEdit::textChanged, [this, key] { ++textChanges_[key]; });
     }
 
@@ -221,14 +221,14 @@ private:
         edit->setCursorPosition(position);
     }
 
-    static SpinEdit* spin(const SpinEditControl& edit)
+    static QtSpinEdit* spin(const SpinEditControl& edit)
     {
-        return const_cast<SpinEdit*>(dynamic_cast<const SpinEdit*>(&edit));
+        return const_cast<QtSpinEdit*>(dynamic_cast<const QtSpinEdit*>(&edit));
     }
 
-    static ComboBox* combo(const ComboBoxControl& box)
+    static QtComboBox* combo(const ComboBoxControl& box)
     {
-        return const_cast<ComboBox*>(dynamic_cast<const ComboBox*>(&box));
+        return const_cast<QtComboBox*>(dynamic_cast<const QtComboBox*>(&box));
     }
 
     template <typename Key>
@@ -257,10 +257,10 @@ private:
     std::unique_ptr<QWidget> window_;
     QVBoxLayout* layout_;
     QPushButton* other_;
-    std::vector<std::unique_ptr<CheckBoxAdapter>> checkBoxes_;
-    std::vector<std::unique_ptr<LabelAdapter>> labels_;
-    std::vector<std::unique_ptr<LineEditAdapter>> edits_;
-    std::vector<std::unique_ptr<WaitCursor>> cursors_;
+    std::vector<std::unique_ptr<QtCheckBox>> checkBoxes_;
+    std::vector<std::unique_ptr<QtLabel>> labels_;
+    std::vector<std::unique_ptr<QtEdit>> edits_;
+    std::vector<std::unique_ptr<QtWaitCursor>> cursors_;
     std::map<const LabelControl*, QLabel*> labelWidgets_;
     std::map<const EditControl*, QLineEdit*> editWidgets_;
     std::map<const void*, int> events_;
@@ -268,7 +268,7 @@ private:
     std::map<const void*, int> refused_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ControlHarness> MakeControlHarness()
 {

@@ -24,9 +24,18 @@ namespace {
 constexpr int ControlWidth = 160, ControlHeight = 22, UpDownWidth = 16, Pitch = 26;
 
 // The Win32 control behind an interface this harness made.
-Win32SpinEdit& win32(const SpinEditControl& c) { return const_cast<Win32SpinEdit&>(dynamic_cast<const Win32SpinEdit&>(c)); }
-Win32Edit& win32(const EditControl& c) { return const_cast<Win32Edit&>(dynamic_cast<const Win32Edit&>(c)); }
-Win32ComboBox& win32(const ComboBoxControl& c) { return const_cast<Win32ComboBox&>(dynamic_cast<const Win32ComboBox&>(c)); }
+Win32SpinEdit& win32(const SpinEditControl& c)
+{
+    return const_cast<Win32SpinEdit&>(dynamic_cast<const Win32SpinEdit&>(c));
+}
+Win32Edit& win32(const EditControl& c)
+{
+    return const_cast<Win32Edit&>(dynamic_cast<const Win32Edit&>(c));
+}
+Win32ComboBox& win32(const ComboBoxControl& c)
+{
+    return const_cast<Win32ComboBox&>(dynamic_cast<const Win32ComboBox&>(c));
+}
 
 class Win32ControlHarness : public ControlHarness {
 public:
@@ -64,8 +73,9 @@ public:
     SpinEditControl& MakeSpinEdit(int32_t minValue, int32_t maxValue) override
     {
         const int y = nextY();
-        HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                                    0, 0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND edit =
+            CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0,
+                            0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
         HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
         spins_.push_back(std::make_unique<Win32SpinEdit>(edit, upDown));
@@ -155,7 +165,8 @@ public:
     int Caret(const ComboBoxControl& box) const override
     {
         DWORD start = 0, end = 0;
-        SendMessageW(win32(box).Window(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageW(win32(box).Window(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
         return static_cast<int>(end);
     }
     void PutCaret(EditControl& edit, int position) override { putCaret(win32(edit).Window(), position); }
@@ -278,7 +289,8 @@ private:
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
-    static LRESULT CALLBACK countStateChanges(HWND w, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR counter)
+    static LRESULT CALLBACK countStateChanges(HWND w, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR counter)
     {
         if (message == BM_SETCHECK) {
             const LRESULT before = SendMessageW(w, BM_GETCHECK, 0, 0);
@@ -373,7 +385,7 @@ private:
     std::map<const void*, int> textChanges_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ControlHarness> MakeControlHarness()
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Combo box and list box events from the user's mouse, keys and wheel, and the message and error
 // boxes as Qt shows them. What code does to the controls is in the shared control cases.
-#include "ComboBox.h"
-#include "ErrorBoxAdapter.h"
-#include "ListBox.h"
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
+#include "QtComboBox.h"
+#include "QtErrorBox.h"
+#include "QtListBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -47,7 +47,7 @@ class TestBoxes : public QObject {
         return widget;
     }
 
-    static ComboBox* threeItems(ComboBox* box)
+    static QtComboBox* threeItems(QtComboBox* box)
     {
         for (const char* name : {"Greece", "China", "England"})
             box->AddItem(name);
@@ -61,10 +61,10 @@ private slots:
 
     void comboPickWithTheMouse()
     {
-        ComboBox* box = show(threeItems(new ComboBox));
+        QtComboBox* box = show(threeItems(new QtComboBox));
         QString textWhenChanged;
-        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
-        QSignalSpy changed(box, &ComboBox::userChanged);
+        connect(box, &QtComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
+        QSignalSpy changed(box, &QtComboBox::userChanged);
         box->showPopup();
         QAbstractItemView* view = box->view();
         QVERIFY(QTest::qWaitForWindowExposed(view->window()));
@@ -78,12 +78,12 @@ private slots:
 
     void comboPickWithTheKeyboard()
     {
-        ComboBox* box = show(threeItems(new ComboBox));
+        QtComboBox* box = show(threeItems(new QtComboBox));
         box->SelectItem(0);
         box->setFocus();
         QString textWhenChanged;
-        connect(box, &ComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
-        QSignalSpy changed(box, &ComboBox::userChanged);
+        connect(box, &QtComboBox::userChanged, [&] { textWhenChanged = box->currentText(); });
+        QSignalSpy changed(box, &QtComboBox::userChanged);
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->ItemIndex(), 1);
         QCOMPARE(textWhenChanged, QStringLiteral("China"));
@@ -94,9 +94,9 @@ private slots:
 
     void comboTyping()
     {
-        ComboBox* box = show(threeItems(new ComboBox));
+        QtComboBox* box = show(threeItems(new QtComboBox));
         box->setFocus();
-        QSignalSpy changed(box, &ComboBox::userChanged);
+        QSignalSpy changed(box, &QtComboBox::userChanged);
         QTest::keyClicks(box, QStringLiteral("Ab"));
         QCOMPARE(box->currentText(), QStringLiteral("Ab"));
         QCOMPARE(changed.count(), 2);
@@ -108,11 +108,11 @@ private slots:
     // and caret stay as typed, and the change event sees the new selection.
     void comboTypedTextSelects()
     {
-        ComboBox* box = show(threeItems(new ComboBox));
+        QtComboBox* box = show(threeItems(new QtComboBox));
         box->SelectItem(2);
         box->setFocus();
         QList<int> indexWhenChanged;
-        connect(box, &ComboBox::userChanged, [&] { indexWhenChanged << box->ItemIndex(); });
+        connect(box, &QtComboBox::userChanged, [&] { indexWhenChanged << box->ItemIndex(); });
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, QStringLiteral("Chinax"));
         QCOMPARE(indexWhenChanged, (QList<int>{-1, -1, -1, -1, 1, -1}));
@@ -134,7 +134,7 @@ private slots:
 
     void comboEnterAddsNoItem()
     {
-        ComboBox* box = show(threeItems(new ComboBox));
+        QtComboBox* box = show(threeItems(new QtComboBox));
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("Rome"));
         QTest::keyClick(box, Qt::Key_Return);
@@ -145,11 +145,11 @@ private slots:
     void comboWheelWithoutFocusChangesNothing()
     {
         QLineEdit* other = nullptr;
-        ComboBox* box = show(threeItems(new ComboBox), &other);
+        QtComboBox* box = show(threeItems(new QtComboBox), &other);
         box->SelectItem(1);
         other->setFocus();
         QVERIFY(!box->hasFocus());
-        QSignalSpy changed(box, &ComboBox::userChanged);
+        QSignalSpy changed(box, &QtComboBox::userChanged);
         for (int delta : {-120, 120}) {
             const QPointF at = box->rect().center();
             QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -165,10 +165,10 @@ private slots:
 
     void listMouseClick()
     {
-        auto* list = show(new ListBox);
+        auto* list = show(new QtListBox);
         for (const char* name : {"Athens", "Sparta", "Corinth"})
             list->AddRow(name);
-        QSignalSpy clicked(list, &ListBox::userClicked);
+        QSignalSpy clicked(list, &QtListBox::userClicked);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         QCOMPARE(list->ItemIndex(), 1);
         QCOMPARE(clicked.count(), 1);
@@ -179,12 +179,12 @@ private slots:
 
     void listKeyboardSelection()
     {
-        auto* list = show(new ListBox);
+        auto* list = show(new QtListBox);
         for (const char* name : {"Athens", "Sparta", "Corinth"})
             list->AddRow(name);
         list->SelectRow(0);
         list->setFocus();
-        QSignalSpy clicked(list, &ListBox::userClicked);
+        QSignalSpy clicked(list, &QtListBox::userClicked);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->ItemIndex(), 1);
         QCOMPARE(clicked.count(), 1);
@@ -198,7 +198,7 @@ private slots:
     // again. Posted events run before any timer.
     void listRowsAreLaidOutBeforeTheNextPaint()
     {
-        auto* list = show(new ListBox);
+        auto* list = show(new QtListBox);
         list->setFixedHeight(80);
         QTest::qWait(20);
         for (int round = 0; round < 2; ++round) {
@@ -218,7 +218,7 @@ private slots:
         std::vector<std::string> rows;
         for (int i = 0; i < 40; ++i)
             rows.push_back("City " + std::to_string(i));
-        const auto refilled = [&rows](ListBox* list, bool whole) {
+        const auto refilled = [&rows](QtListBox* list, bool whole) {
             if (whole) {
                 list->SetRows(rows);
                 return;
@@ -229,7 +229,7 @@ private slots:
         };
         std::vector<std::pair<int, int>> seen;  // the scroll bar's value, then the row Down selects
         for (const bool whole : {false, true}) {
-            auto* list = show(new ListBox);
+            auto* list = show(new QtListBox);
             list->setFixedHeight(80);
             refilled(list, false);
             QCoreApplication::sendPostedEvents();
@@ -281,9 +281,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no full stop") << "Cannot open game.SAV" << "Cannot open game.SAV.";
-        QTest::newRow("full stop") << "Disk full." << "Disk full.";
-        QTest::newRow("question mark") << "Why?" << "Why?.";
+        QTest::newRow("no full stop") << "Cannot open game.SAV"
+                                      << "Cannot open game.SAV.";
+        QTest::newRow("full stop") << "Disk full."
+                                   << "Disk full.";
+        QTest::newRow("question mark") << "Why?"
+                                       << "Why?.";
     }
 
     void errorBox()
@@ -292,7 +295,7 @@ private slots:
         QFETCH(QString, shown);
         ModalAnswerer answerer;
         answerer.expectBox();
-        ErrorBoxAdapter(nullptr).ShowError(message.toStdString());
+        QtErrorBox(nullptr).ShowError(message.toStdString());
         QCOMPARE(answerer.unexpected, QStringList());
         QCOMPARE(answerer.boxes.size(), size_t(1));
         const SeenBox& box = answerer.boxes.front();
@@ -308,7 +311,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.expectBox();
         QWidget parent;
-        ErrorBoxAdapter errors(&parent);
+        QtErrorBox errors(&parent);
         bool before = false;
         bool after = false;
         RunHandler(errors, [&] {

@@ -71,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BoxKeyDroppedOnce",
              {{S::PressInBox, Enter}, {S::ReleaseHere, Enter}, {S::ReleaseHere, Enter}},
              {false, true}},
-        Case{"BoxKeyPressedAgainHere",
-             {{S::PressInBox, Enter}, {S::PressHere, Enter}, {S::ReleaseHere, Enter}},
-             {true}},
+        Case{
+            "BoxKeyPressedAgainHere", {{S::PressInBox, Enter}, {S::PressHere, Enter}, {S::ReleaseHere, Enter}}, {true}},
         Case{"BoxKeyWentUpInTheBox",
              {{S::PressInBox, Enter}, {S::ReleaseInBox, Enter}, {S::ReleaseHere, Enter}},
              {true}},
@@ -83,8 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
              {false, true}},
         // Typed on overlapping: the digit's release opened the box while Zero was still down.
         Case{"KeyStillDownWhenTheBoxOpened",
-             {{S::PressHere, Digit}, {S::PressHere, Zero}, {S::ReleaseHere, Digit}, {S::BoxOpens, 0},
-              {S::ReleaseHere, Zero}, {S::PressHere, Zero}, {S::ReleaseHere, Zero}},
+             {{S::PressHere, Digit},
+              {S::PressHere, Zero},
+              {S::ReleaseHere, Digit},
+              {S::BoxOpens, 0},
+              {S::ReleaseHere, Zero},
+              {S::PressHere, Zero},
+              {S::ReleaseHere, Zero}},
              {true, false, true}},
         Case{"CtrlOfAPasteThatOpenedTheBox",
              {{S::PressHere, Ctrl}, {S::PressHere, V}, {S::ReleaseHere, V}, {S::BoxOpens, 0}, {S::ReleaseHere, Ctrl}},
@@ -94,9 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
              {true}},
         // Keys that were up when the box opened are the edit's again afterwards.
         Case{"KeysUpBeforeTheBoxOpened",
-             {{S::PressHere, Digit}, {S::ReleaseHere, Digit}, {S::BoxOpens, 0}, {S::ReleaseHere, Digit},
+             {{S::PressHere, Digit},
+              {S::ReleaseHere, Digit},
+              {S::BoxOpens, 0},
+              {S::ReleaseHere, Digit},
               {S::ReleaseHere, Tab}},
              {true, true, true}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-} // namespace
+}  // namespace

@@ -2,7 +2,7 @@
 // The integer edit as Qt delivers its events: key releases, leaving against activation and popups,
 // typing in the locale's number format, shortcuts and pasting. Its value rules on every toolkit are
 // in the shared control cases.
-#include "SpinEdit.h"
+#include "QtSpinEdit.h"
 #include "TextControl.h"
 
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include <QWidget>
 
 #include <climits>
-
 
 namespace {
 
@@ -42,7 +41,7 @@ Range rangeOf(Kind kind)
     return {0, 0};
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Kind)
 
@@ -51,7 +50,7 @@ class TestSpinEdit : public QObject {
 
     // A shown window holding the edit under test and a button that can take the focus from it.
     std::unique_ptr<QWidget> window_;
-    SpinEdit* edit_ = nullptr;
+    QtSpinEdit* edit_ = nullptr;
     QPushButton* other_ = nullptr;
 
     static void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat)
@@ -68,11 +67,11 @@ class TestSpinEdit : public QObject {
         QApplication::sendEvent(to, &event);
     }
 
-    SpinEdit* makeEdit(Kind kind, const QString& text)
+    QtSpinEdit* makeEdit(Kind kind, const QString& text)
     {
         window_ = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window_.get());
-        edit_ = new SpinEdit(window_.get());
+        edit_ = new QtSpinEdit(window_.get());
         other_ = new QPushButton(QStringLiteral("other"), window_.get());
         layout->addWidget(edit_);
         layout->addWidget(other_);
@@ -96,9 +95,9 @@ private slots:
     // The release of Up or Down comes after its step; a click on a button raises no key event.
     void steppingAndKeyReleases()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("100"));
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("100"));
         QStringList textsReleased;
-        connect(edit, &SpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
+        connect(edit, &QtSpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
         QTest::mouseClick(edit->upButton(), Qt::LeftButton);
         QTest::mouseClick(edit->downButton(), Qt::LeftButton);
         QTest::mouseClick(edit->downButton(), Qt::LeftButton);
@@ -122,7 +121,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, value);
-        SpinEdit* edit = makeEdit(Kind::Figure, QStringLiteral("1"));
+        QtSpinEdit* edit = makeEdit(Kind::Figure, QStringLiteral("1"));
         window_->setFixedWidth(width + 20);
         edit->setFixedWidth(width);
         edit->end(false);
@@ -131,7 +130,8 @@ private slots:
         QCOMPARE(edit->cursorPosition(), 0);
         QVERIFY(edit->selectedText().isEmpty());
         edit->grab();  // lays the text out as painting does
-        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < width / 4, "the text's start is scrolled out of sight");
+        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < width / 4,
+                 "the text's start is scrolled out of sight");
 
         edit->end(false);
         QTest::keyClick(edit, Qt::Key_7);
@@ -157,16 +157,19 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("to another control") << "control" << "539";
-        QTest::newRow("another window activated") << "window" << "600";
-        QTest::newRow("a popup opened") << "popup" << "600";
+        QTest::newRow("to another control") << "control"
+                                            << "539";
+        QTest::newRow("another window activated") << "window"
+                                                  << "600";
+        QTest::newRow("a popup opened") << "popup"
+                                        << "600";
     }
 
     void leavingIsForAnotherControlOnly()
     {
         QFETCH(QString, how);
         QFETCH(QString, shown);
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("600"));
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("600"));
         QWidget otherWindow;
         QMenu menu;
         menu.addAction(QStringLiteral("item"));
@@ -188,9 +191,9 @@ private slots:
     // A release counts once, when the key really goes up, wherever in the window the key went down.
     void releasesOfKeysPressedHere()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
         edit->end(false);
-        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QSignalSpy released(edit, &QtSpinEdit::keyReleased);
         QTest::keyRelease(edit, Qt::Key_Tab);  // pressed on another control, moving the focus here
         QCOMPARE(released.count(), 1);
         QTest::keyPress(edit, Qt::Key_4);
@@ -206,8 +209,8 @@ private slots:
     // edit when the box has gone, is none of the edit's. The keys after it are.
     void releaseOfTheKeyThatClosedABox()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
-        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("5"));
+        QSignalSpy released(edit, &QtSpinEdit::keyReleased);
         QWidget box;
         box.setWindowModality(Qt::ApplicationModal);
         box.setFocusPolicy(Qt::StrongFocus);
@@ -232,9 +235,9 @@ private slots:
     // release waits for it, and counts before any other input is handled.
     void unflaggedRepeatOfThePlatform()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QString());
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QString());
         QStringList textsReleased;
-        connect(edit, &SpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
+        connect(edit, &QtSpinEdit::keyReleased, this, [&] { textsReleased << edit->text(); });
         platformKey(edit, QEvent::KeyPress, Qt::Key_5, 14, 100);
         platformKey(edit, QEvent::KeyRelease, Qt::Key_5, 14, 500);
         platformKey(edit, QEvent::KeyPress, Qt::Key_5, 14, 500);
@@ -253,20 +256,34 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("keyText");
         QTest::addColumn<QString>("after");  // the text after the key, from "12" with the caret at the end
-        QTest::newRow("digit") << "C" << int(Qt::Key_3) << "3" << "123";
-        QTest::newRow("plus") << "C" << int(Qt::Key_Plus) << "+" << "12+";
-        QTest::newRow("minus") << "C" << int(Qt::Key_Minus) << "-" << "12-";
-        QTest::newRow("point, C locale") << "C" << int(Qt::Key_Period) << "." << "12.";
-        QTest::newRow("comma, C locale") << "C" << int(Qt::Key_Comma) << "," << "12";
-        QTest::newRow("comma, German") << "de_DE" << int(Qt::Key_Comma) << "," << "12,";
-        QTest::newRow("point, German") << "de_DE" << int(Qt::Key_Period) << "." << "12";
-        QTest::newRow("backspace") << "C" << int(Qt::Key_Backspace) << "\b" << "1";
-        QTest::newRow("letter") << "C" << int(Qt::Key_A) << "a" << "12";
-        QTest::newRow("capital") << "C" << int(Qt::Key_X) << "X" << "12";
-        QTest::newRow("dollar") << "C" << int(Qt::Key_Dollar) << "$" << "12";
-        QTest::newRow("space") << "C" << int(Qt::Key_Space) << " " << "12";
-        QTest::newRow("return") << "C" << int(Qt::Key_Return) << "\r" << "12";
-        QTest::newRow("keypad enter") << "C" << int(Qt::Key_Enter) << "\r" << "12";
+        QTest::newRow("digit") << "C" << int(Qt::Key_3) << "3"
+                               << "123";
+        QTest::newRow("plus") << "C" << int(Qt::Key_Plus) << "+"
+                              << "12+";
+        QTest::newRow("minus") << "C" << int(Qt::Key_Minus) << "-"
+                               << "12-";
+        QTest::newRow("point, C locale") << "C" << int(Qt::Key_Period) << "."
+                                         << "12.";
+        QTest::newRow("comma, C locale") << "C" << int(Qt::Key_Comma) << ","
+                                         << "12";
+        QTest::newRow("comma, German") << "de_DE" << int(Qt::Key_Comma) << ","
+                                       << "12,";
+        QTest::newRow("point, German") << "de_DE" << int(Qt::Key_Period) << "."
+                                       << "12";
+        QTest::newRow("backspace") << "C" << int(Qt::Key_Backspace) << "\b"
+                                   << "1";
+        QTest::newRow("letter") << "C" << int(Qt::Key_A) << "a"
+                                << "12";
+        QTest::newRow("capital") << "C" << int(Qt::Key_X) << "X"
+                                 << "12";
+        QTest::newRow("dollar") << "C" << int(Qt::Key_Dollar) << "$"
+                                << "12";
+        QTest::newRow("space") << "C" << int(Qt::Key_Space) << " "
+                               << "12";
+        QTest::newRow("return") << "C" << int(Qt::Key_Return) << "\r"
+                                << "12";
+        QTest::newRow("keypad enter") << "C" << int(Qt::Key_Enter) << "\r"
+                                      << "12";
     }
 
     void typing()
@@ -276,10 +293,10 @@ private slots:
         QFETCH(QString, keyText);
         QFETCH(QString, after);
         QLocale::setDefault(QLocale(locale));
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
         edit->setCursorPosition(2);
-        QSignalSpy refused(edit, &SpinEdit::characterRefused);
-        QSignalSpy released(edit, &SpinEdit::keyReleased);
+        QSignalSpy refused(edit, &QtSpinEdit::characterRefused);
+        QSignalSpy released(edit, &QtSpinEdit::keyReleased);
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, Qt::NoModifier);
         QCOMPARE(edit->text(), after);
         const bool accepted = after != QStringLiteral("12");
@@ -290,8 +307,8 @@ private slots:
 
     void shortcutsAreNoCharacters()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
-        QSignalSpy refused(edit, &SpinEdit::characterRefused);
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QStringLiteral("12"));
+        QSignalSpy refused(edit, &QtSpinEdit::characterRefused);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(edit->selectedText(), QStringLiteral("12"));
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
@@ -301,8 +318,8 @@ private slots:
 
     void pastedTextIsNotFiltered()
     {
-        SpinEdit* edit = makeEdit(Kind::Turn, QString());
-        QSignalSpy refused(edit, &SpinEdit::characterRefused);
+        QtSpinEdit* edit = makeEdit(Kind::Turn, QString());
+        QSignalSpy refused(edit, &QtSpinEdit::characterRefused);
         QApplication::clipboard()->setText(QStringLiteral(" 1a 2"));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text(), QStringLiteral(" 1a 2"));

@@ -95,10 +95,13 @@ void expectSame(const ScanResult& expected, const ScanResult& actual, const char
 std::pair<size_t, int32_t> expectScansMatchReference(const SaveImage& image)
 {
     const ScanResult expected = referenceScan(image);
-    expectSame(expected, run(image, [](const SaveImage& i, SaveTables& t, auto&& y) {
-        GetPlayer(i, t, y);
-        getCityAdd(i, t);
-    }), "player scan then city scan");
+    expectSame(expected,
+               run(image,
+                   [](const SaveImage& i, SaveTables& t, auto&& y) {
+                       GetPlayer(i, t, y);
+                       getCityAdd(i, t);
+                   }),
+               "player scan then city scan");
     expectSame(expected, run(image, [](const SaveImage& i, SaveTables& t, auto&& y) { ScanRecords(i, t, y); }),
                "one pass");
     return {expected.yields.size(), expected.tables->CityCount};
@@ -175,7 +178,7 @@ Image uppercaseText(size_t size, std::mt19937& random)
 // each, so that a player record taken for one by mistake would be in play and show.
 Image nearTagsAtRandom(size_t size, std::mt19937& random)
 {
-    const std::string units[] = {"LEA", "CIT", Player.substr(0, Player.size() - 1), City.substr(0, City.size() - 1),
+    const std::string units[] = {"LEA",  "CIT", Player.substr(0, Player.size() - 1), City.substr(0, City.size() - 1),
                                  "LEAD", "CITY"};
     Image image(size);
     for (size_t at = 0; at < size;) {
@@ -195,7 +198,10 @@ struct ImageKind {
     std::function<Image(size_t, std::mt19937&)> make;
 };
 
-void PrintTo(const ImageKind& k, std::ostream* os) { *os << k.name; }
+void PrintTo(const ImageKind& k, std::ostream* os)
+{
+    *os << k.name;
+}
 
 class ScansEqualReference : public testing::TestWithParam<ImageKind> {};
 
@@ -224,17 +230,22 @@ TEST_P(ScansEqualReference, OnManySizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ScansEqualReference, testing::Values(
-    ImageKind{"Zeros", [](size_t n, std::mt19937&) { return Image(n); }},
-    ImageKind{"RandomBytes", randomBytes},
-    ImageKind{"TagPairsEveryFourBytes", tagPairsEveryFourBytes},
-    ImageKind{"UppercaseText", uppercaseText},
-    ImageKind{"LELE", [](size_t n, std::mt19937&) { return repeated(n, "LE"); }},
-    ImageKind{"CICI", [](size_t n, std::mt19937&) { return repeated(n, "CI"); }},
-    ImageKind{"ThreeBytesOfEachTag", [](size_t n, std::mt19937&) { return repeated(n, "LEACIT"); }},
-    ImageKind{"TagsWithoutTheirLastByte", [](size_t n, std::mt19937&) { return repeated(n, "LEAD\x74" "CITY"); }},
-    ImageKind{"NearTagsAtRandom", nearTagsAtRandom},
-    ImageKind{"WholeTagsBackToBack", [](size_t n, std::mt19937&) { return repeated(n, Player + City); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScansEqualReference,
+    testing::Values(ImageKind{"Zeros", [](size_t n, std::mt19937&) { return Image(n); }},
+                    ImageKind{"RandomBytes", randomBytes}, ImageKind{"TagPairsEveryFourBytes", tagPairsEveryFourBytes},
+                    ImageKind{"UppercaseText", uppercaseText},
+                    ImageKind{"LELE", [](size_t n, std::mt19937&) { return repeated(n, "LE"); }},
+                    ImageKind{"CICI", [](size_t n, std::mt19937&) { return repeated(n, "CI"); }},
+                    ImageKind{"ThreeBytesOfEachTag", [](size_t n, std::mt19937&) { return repeated(n, "LEACIT"); }},
+                    ImageKind{"TagsWithoutTheirLastByte",
+                              [](size_t n, std::mt19937&) {
+                                  return repeated(n, "LEAD\x74"
+                                                     "CITY");
+                              }},
+                    ImageKind{"NearTagsAtRandom", nearTagsAtRandom},
+                    ImageKind{"WholeTagsBackToBack",
+                              [](size_t n, std::mt19937&) { return repeated(n, Player + City); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Tags with one wrong byte, each byte in turn, at every position of a step, are no records.
@@ -300,4 +311,4 @@ TEST(ListedPlayers, RecordsPastTheBoundAreStoredNotYielded)
         EXPECT_EQ(r.tables->Players[size_t(s)].Name, "Japan") << "slot " << s;  // the records past the bound
 }
 
-} // namespace
+}  // namespace

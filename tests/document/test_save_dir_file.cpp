@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SaveDirFile.h"
-#include "SaveImage.h"
+#include "ImageTransfer.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +68,8 @@ TEST_F(SaveDirFileTest, FifoIsRefusedWithoutWaiting)
         ReadSaveDirFile(path);
         FAIL() << "read a FIFO";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot read " + path + ": it is a FIFO, not a text file; remove " + path + " to choose the folder again");
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + path + ": it is a FIFO, not a text file; remove " + path
+                                             + " to choose the folder again");
     }
 }
 #endif
@@ -86,9 +86,8 @@ TEST_F(SaveDirFileTest, SomethingElseWhereTheFileOrItsFolderShouldBe)
         ReadSaveDirFile(folderInstead);
         FAIL() << "read a folder";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read " + folderInstead
-                                             + ": it is a folder, not a text file; remove " + folderInstead
-                                             + " to choose the folder again");
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + folderInstead + ": it is a folder, not a text file; remove "
+                                             + folderInstead + " to choose the folder again");
     }
     EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(folderInstead)));
 
@@ -100,8 +99,8 @@ TEST_F(SaveDirFileTest, SomethingElseWhereTheFileOrItsFolderShouldBe)
         FAIL() << "wrote below a file";
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create " + fileInstead
-                                             + ": a regular file of that name is in its place; remove "
-                                             + fileInstead + " to let the folder of the savegames be remembered");
+                                             + ": a regular file of that name is in its place; remove " + fileInstead
+                                             + " to let the folder of the savegames be remembered");
     }
     std::ifstream in(PathFromUtf8(fileInstead), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in the way\n");
@@ -142,7 +141,8 @@ private:
         // The wide environment, which the editor reads there (the tests' values are ASCII).
         const std::string narrowName = name;
         const std::string text = value.value_or("");
-        _wputenv_s(std::wstring(narrowName.begin(), narrowName.end()).c_str(), std::wstring(text.begin(), text.end()).c_str());
+        _wputenv_s(std::wstring(narrowName.begin(), narrowName.end()).c_str(),
+                   std::wstring(text.begin(), text.end()).c_str());
 #else
         if (value)
             setenv(name, value->c_str(), 1);
@@ -181,8 +181,9 @@ TEST(DefaultSaveDirFile, IsInTheRoamingApplicationData)
 {
     Environment environment;
     environment.set("APPDATA", "C:\\Users\\player\\AppData\\Roaming");
-    EXPECT_EQ(DefaultSaveDirFile(), std::filesystem::path(L"C:\\Users\\player\\AppData\\Roaming\\quorvane-editor\\savedir.ini"));
+    EXPECT_EQ(DefaultSaveDirFile(),
+              std::filesystem::path(L"C:\\Users\\player\\AppData\\Roaming\\quorvane-editor\\savedir.ini"));
 }
 #endif
 
-} // namespace
+}  // namespace

@@ -178,7 +178,9 @@ TEST_F(SaveHistoryTest, WhatAKilledSaveLeftIsRemovedAndOtherFilesPassedOver)
     ASSERT_TRUE(history_.Keep(game, savegame(1, 1)).kept);
     EXPECT_EQ(history_.Versions(game).size(), 1u);
     const std::vector<std::string> entries = EntriesIn(folder);
-    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.starts_with(".keeping-"); }), 0);
+    EXPECT_EQ(
+        std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.starts_with(".keeping-"); }),
+        0);
     EXPECT_EQ(entries.size(), 3u);
 }
 
@@ -199,7 +201,8 @@ TEST_P(KeeperTest, GetsExactlyTheReplacedBytesOnce)
     document->CurTurn = 8;
 
     std::vector<std::vector<uint8_t>> handed;
-    SaveSavegame(*document, nullptr, [&](std::span<const uint8_t> replaced) { handed.emplace_back(replaced.begin(), replaced.end()); });
+    SaveSavegame(*document, nullptr,
+                 [&](std::span<const uint8_t> replaced) { handed.emplace_back(replaced.begin(), replaced.end()); });
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], before);
     EXPECT_EQ(ReadFileBytes(game)[822], 8);
@@ -212,7 +215,8 @@ TEST_P(KeeperTest, GetsExactlyTheReplacedBytesOnce)
     // Nothing to keep where no file was.
     fs::remove(game);
     handed.clear();
-    SaveSavegame(*document, nullptr, [&](std::span<const uint8_t> replaced) { handed.emplace_back(replaced.begin(), replaced.end()); });
+    SaveSavegame(*document, nullptr,
+                 [&](std::span<const uint8_t> replaced) { handed.emplace_back(replaced.begin(), replaced.end()); });
     EXPECT_TRUE(handed.empty());
 }
 
@@ -231,12 +235,15 @@ TEST_P(KeeperTest, AWriteWhileTheBytesAreKeptRefusesTheSave)
     ASSERT_EQ(LoadSavegame(*document, game), LoadResult::Loaded);
     document->CurTurn = 8;
     const std::vector<uint8_t> gameWrote = savegame(9, 2);
-    EXPECT_THROW(SaveSavegame(*document, nullptr, [&](std::span<const uint8_t>) {
-        // In place and later than the load, as a game writes its turn: another time stamp.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::fstream out(game, std::ios::in | std::ios::out | std::ios::binary);
-        out.write(reinterpret_cast<const char*>(gameWrote.data()), static_cast<std::streamsize>(gameWrote.size()));
-    }), FileChangedSinceLoad);
+    EXPECT_THROW(SaveSavegame(*document, nullptr,
+                              [&](std::span<const uint8_t>) {
+                                  // In place and later than the load, as a game writes its turn: another time stamp.
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                  std::fstream out(game, std::ios::in | std::ios::out | std::ios::binary);
+                                  out.write(reinterpret_cast<const char*>(gameWrote.data()),
+                                            static_cast<std::streamsize>(gameWrote.size()));
+                              }),
+                 FileChangedSinceLoad);
     EXPECT_EQ(ReadFileBytes(game), gameWrote);
 }
 #endif
@@ -275,4 +282,4 @@ TEST_F(SaveHistoryTest, ARestorePutsTheVersionBackAndKeepsWhatItReplaced)
     EXPECT_EQ(ReadFileBytes(game), protectedGame.data());
 }
 
-} // namespace
+}  // namespace

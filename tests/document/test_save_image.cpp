@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImagePlanting.h"
+#include "ImageTransfer.h"
 #include "SaveBuilder.h"
-#include "SaveImage.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ bool sameOutside(const SaveImage& a, const SaveImage& b, int64_t offset, int wid
     const auto* pb = b.SaveBuf.data();
     const auto end = static_cast<size_t>(offset + width);
     return std::memcmp(pa, pb, static_cast<size_t>(offset)) == 0
-        && std::memcmp(pa + end, pb + end, SaveBufCapacity - end) == 0;
+           && std::memcmp(pa + end, pb + end, SaveBufCapacity - end) == 0;
 }
 
 std::string hex(const Bytes& bytes)
@@ -112,8 +112,8 @@ TEST_P(IntRoundTrip, ReadsBackTheValueAndLeavesOtherBytes)
 
 INSTANTIATE_TEST_SUITE_P(Edges, IntRoundTrip,
                          testing::Combine(testing::ValuesIn(IntOffsets),
-                                          testing::Values(int16_t{INT16_MIN}, int16_t{-1}, int16_t{0},
-                                                          int16_t{1}, int16_t{INT16_MAX})));
+                                          testing::Values(int16_t{INT16_MIN}, int16_t{-1}, int16_t{0}, int16_t{1},
+                                                          int16_t{INT16_MAX})));
 
 TEST(IntField, EveryValueRoundTripsAtTheLastOffset)
 {
@@ -141,7 +141,10 @@ struct LayoutCase {
     Bytes stored;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.width * 8 << "-bit " << c.value; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.width * 8 << "-bit " << c.value;
+}
 
 class FieldLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -165,19 +168,15 @@ TEST_P(FieldLayout, LittleEndianTwosComplementBothWays)
         EXPECT_EQ(fresh->ByteToInt(offset), static_cast<uint16_t>(c.value));  // unsigned as stored
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FieldLayout, testing::Values(
-    LayoutCase{4, 1, {0x01, 0x00, 0x00, 0x00}},
-    LayoutCase{4, -1, {0xFF, 0xFF, 0xFF, 0xFF}},
-    LayoutCase{4, -256, {0x00, 0xFF, 0xFF, 0xFF}},
-    LayoutCase{4, -4000, {0x60, 0xF0, 0xFF, 0xFF}},
-    LayoutCase{4, 0x12345678, {0x78, 0x56, 0x34, 0x12}},
-    LayoutCase{4, INT32_MAX, {0xFF, 0xFF, 0xFF, 0x7F}},
-    LayoutCase{4, INT32_MIN, {0x00, 0x00, 0x00, 0x80}},
-    LayoutCase{2, -4000, {0x60, 0xF0}},
-    LayoutCase{2, 539, {0x1B, 0x02}},
-    LayoutCase{2, -256, {0x00, 0xFF}},
-    LayoutCase{2, -1, {0xFF, 0xFF}},
-    LayoutCase{2, INT16_MIN, {0x00, 0x80}}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, FieldLayout,
+    testing::Values(LayoutCase{4, 1, {0x01, 0x00, 0x00, 0x00}}, LayoutCase{4, -1, {0xFF, 0xFF, 0xFF, 0xFF}},
+                    LayoutCase{4, -256, {0x00, 0xFF, 0xFF, 0xFF}}, LayoutCase{4, -4000, {0x60, 0xF0, 0xFF, 0xFF}},
+                    LayoutCase{4, 0x12345678, {0x78, 0x56, 0x34, 0x12}},
+                    LayoutCase{4, INT32_MAX, {0xFF, 0xFF, 0xFF, 0x7F}},
+                    LayoutCase{4, INT32_MIN, {0x00, 0x00, 0x00, 0x80}}, LayoutCase{2, -4000, {0x60, 0xF0}},
+                    LayoutCase{2, 539, {0x1B, 0x02}}, LayoutCase{2, -256, {0x00, 0xFF}},
+                    LayoutCase{2, -1, {0xFF, 0xFF}}, LayoutCase{2, INT16_MIN, {0x00, 0x80}}));
 
 TEST(IntField, ReadsTheHighHalfAsUnsigned)
 {
@@ -195,22 +194,37 @@ int widthOf(FieldOp op)
 {
     switch (op) {
     case FieldOp::ReadLong:
-    case FieldOp::WriteLong: return 4;
+    case FieldOp::WriteLong:
+        return 4;
     case FieldOp::ReadInt:
-    case FieldOp::WriteInt: return 2;
-    default: return 1;
+    case FieldOp::WriteInt:
+        return 2;
+    default:
+        return 1;
     }
 }
 
 void apply(SaveImage& image, FieldOp op, Offset offset)
 {
     switch (op) {
-    case FieldOp::ReadLong: (void)image.ByteToLong(offset); break;
-    case FieldOp::ReadInt: (void)image.ByteToInt(offset); break;
-    case FieldOp::WriteLong: image.LongToByte(offset, -1); break;
-    case FieldOp::WriteInt: image.IntToByte(offset, -1); break;
-    case FieldOp::ReadByte: (void)image.ByteAt(offset); break;
-    case FieldOp::WriteByte: image.SetByteAt(offset, 0xFF); break;
+    case FieldOp::ReadLong:
+        (void)image.ByteToLong(offset);
+        break;
+    case FieldOp::ReadInt:
+        (void)image.ByteToInt(offset);
+        break;
+    case FieldOp::WriteLong:
+        image.LongToByte(offset, -1);
+        break;
+    case FieldOp::WriteInt:
+        image.IntToByte(offset, -1);
+        break;
+    case FieldOp::ReadByte:
+        (void)image.ByteAt(offset);
+        break;
+    case FieldOp::WriteByte:
+        image.SetByteAt(offset, 0xFF);
+        break;
     }
 }
 
@@ -226,20 +240,26 @@ enum class Outside { MostNegative, OneBelowZero, StraddlesStart, StraddlesEnd, A
 Offset offsetFor(Outside where, int width)
 {
     switch (where) {
-    case Outside::MostNegative: return INT32_MIN;
-    case Outside::OneBelowZero: return -1;
-    case Outside::StraddlesStart: return width > 1 ? 1 - width : -1;  // ends inside, begins before
-    case Outside::StraddlesEnd: return SaveBufCapacity - width + 1;
-    case Outside::AtCapacity: return SaveBufCapacity;
-    case Outside::MostPositive: return INT32_MAX;
+    case Outside::MostNegative:
+        return INT32_MIN;
+    case Outside::OneBelowZero:
+        return -1;
+    case Outside::StraddlesStart:
+        return width > 1 ? 1 - width : -1;  // ends inside, begins before
+    case Outside::StraddlesEnd:
+        return SaveBufCapacity - width + 1;
+    case Outside::AtCapacity:
+        return SaveBufCapacity;
+    case Outside::MostPositive:
+        return INT32_MAX;
     }
     return 0;
 }
 
 const char* nameOf(Outside where)
 {
-    static const char* names[] = {"MostNegative", "OneBelowZero", "StraddlesStart", "StraddlesEnd",
-                                  "AtCapacity", "MostPositive"};
+    static const char* names[] = {"MostNegative", "OneBelowZero", "StraddlesStart",
+                                  "StraddlesEnd", "AtCapacity",   "MostPositive"};
     return names[static_cast<int>(where)];
 }
 
@@ -258,13 +278,15 @@ TEST_P(FieldRefusal, ThrowsAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, FieldRefusal,
-    testing::Combine(testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong,
-                                     FieldOp::WriteInt, FieldOp::ReadByte, FieldOp::WriteByte),
-                     testing::Values(Outside::MostNegative, Outside::OneBelowZero, Outside::StraddlesStart,
-                                     Outside::StraddlesEnd, Outside::AtCapacity, Outside::MostPositive)),
-    [](const auto& info) {
-        return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
-    });
+                         testing::Combine(testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong,
+                                                          FieldOp::WriteInt, FieldOp::ReadByte, FieldOp::WriteByte),
+                                          testing::Values(Outside::MostNegative, Outside::OneBelowZero,
+                                                          Outside::StraddlesStart, Outside::StraddlesEnd,
+                                                          Outside::AtCapacity, Outside::MostPositive)),
+                         [](const auto& info) {
+                             return std::string(nameOf(std::get<0>(info.param))) + "_"
+                                    + nameOf(std::get<1>(info.param));
+                         });
 
 class FieldAtEdge : public testing::TestWithParam<FieldOp> {};
 
@@ -277,9 +299,9 @@ TEST_P(FieldAtEdge, FirstAndLastFittingOffsetsAreAccepted)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, FieldAtEdge,
-    testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong, FieldOp::WriteInt,
-                    FieldOp::ReadByte, FieldOp::WriteByte),
-    [](const auto& info) { return std::string(nameOf(info.param)); });
+                         testing::Values(FieldOp::ReadLong, FieldOp::ReadInt, FieldOp::WriteLong, FieldOp::WriteInt,
+                                         FieldOp::ReadByte, FieldOp::WriteByte),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // ---- whole-file transfers ----
 
@@ -356,7 +378,7 @@ TEST_F(Transfer, PreparingTheSpareBufferChangesNoByte)
     image->PrepareSpare();
     EXPECT_EQ(bytesAt(*image, 0, 5000), first);
     ReadImage(*image, write("second.sav", second));
-    image->PrepareSpare();  // now the buffer that holds the first load's bytes
+    image->PrepareSpare();                         // now the buffer that holds the first load's bytes
     image->PrepareSpare(image->LikelyNextLoad());  // and as far as the next load likely reaches
     image->PrepareSpare(1);
     image->PrepareSpare(-1);
@@ -514,7 +536,8 @@ TEST_F(Transfer, ReadFileByteGivesZeroPastTheEnd)
     bytes[777] = 0xC0;
     const Case cases[] = {{0, 777, 0}, {777, 777, 0}, {778, 777, 0xC0}, {800, 777, 0xC0}, {800, 0, 11}};
     for (const Case& c : cases) {
-        const std::string path = write("f" + std::to_string(c.size) + ".sav", Bytes(bytes.begin(), bytes.begin() + c.size));
+        const std::string path =
+            write("f" + std::to_string(c.size) + ".sav", Bytes(bytes.begin(), bytes.begin() + c.size));
         EXPECT_EQ(ReadFileByte(path, c.offset), c.expected) << c.size << " bytes, offset " << c.offset;
     }
 }
@@ -550,7 +573,8 @@ TEST_F(Transfer, NonRegularFilesAreRefusedWithoutWaiting)
          "a FIFO"},
         {"/dev/null", "a device"},
 #endif
-        {Utf8(dir.path()), "a folder"}};
+        {Utf8(dir.path()), "a folder"}
+    };
     for (const auto& c : cases) {
         const std::string expected = "Cannot open " + c.path + ": it is " + c.kind + ", not a savegame file";
         try {
@@ -636,7 +660,8 @@ TEST_F(Transfer, TheLoadedBytesAreWhatASaveComparesWithWhenTheirHashIsTaken)
 // the load and of the save (the temporary name beside the file included) keeps them.
 TEST_F(Transfer, NamesWithLettersOfAnyScriptLoadAndSave)
 {
-    const std::filesystem::path folder = dir.path() / PathFromUtf8("Sp\u00e9l\u00e9o \u03a3\u03ce\u03c3\u03b9\u03bc\u03b1");
+    const std::filesystem::path folder =
+        dir.path() / PathFromUtf8("Sp\u00e9l\u00e9o \u03a3\u03ce\u03c3\u03b9\u03bc\u03b1");
     std::filesystem::create_directory(folder);
     const std::filesystem::path file = folder / PathFromUtf8("\u00c6gypt\u00e9 \u6c5f\u6238.sav");
     const Bytes original = counting(2000, 8);
@@ -742,8 +767,9 @@ TEST_F(Transfer, LoadAndSaveWaitForAnotherSaveThatIsWriting)
     const std::wstring wide = PathFromUtf8(path).wstring();
     for (const bool load : {true, false}) {
         SCOPED_TRACE(load ? "load" : "save");
-        const HANDLE saving = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE saving =
+            CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(saving, INVALID_HANDLE_VALUE);
         struct Done {
             std::thread thread;
@@ -797,8 +823,7 @@ TEST(LinuxBeside, FailedSaveOnAFullDiskLeavesNothingBehind)
         std::FILE* out = _wfopen(filler.c_str(), L"wb");
         ASSERT_NE(out, nullptr);
         const Bytes piece(4096, 0x55);
-        while (std::fwrite(piece.data(), 1, piece.size(), out) == piece.size() && std::fflush(out) == 0) {
-        }
+        while (std::fwrite(piece.data(), 1, piece.size(), out) == piece.size() && std::fflush(out) == 0) {}
         std::fclose(out);
     }
     EXPECT_THROW(WriteImage(*image, game, identity), FileError);
@@ -860,7 +885,6 @@ TEST_F(Transfer, ReadOnlyAttributeRefusesTheSave)
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-
 // Another program locks a range of the savegame with LockFileEx (through a handle that only reads,
 // so the sharing modes let both open it): the load refuses it, saying so; a save waits, then
 // refuses; once the lock is gone the save goes through and the new file takes the old one's place
@@ -873,8 +897,9 @@ TEST_F(Transfer, FileLockedWithLockFileExIsNeitherLoadedNorWritten)
     image->SetByteAt(10, 0xAB);
 
     const std::wstring wide = PathFromUtf8(path).wstring();
-    const HANDLE holder = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE holder =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     OVERLAPPED range{};
     ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0, &range));
@@ -925,4 +950,4 @@ TEST_F(Transfer, SecondHandleWritingTheSameSizeAndTimeIsCaught)
 
 #endif
 
-} // namespace
+}  // namespace

@@ -57,7 +57,10 @@ struct AdvBaseCase {
     int32_t advBase;
 };
 
-void PrintTo(const AdvBaseCase& c, std::ostream* os) { *os << "N " << c.n; }
+void PrintTo(const AdvBaseCase& c, std::ostream* os)
+{
+    *os << "N " << c.n;
+}
 
 class AdvBaseFromCount : public testing::TestWithParam<AdvBaseCase> {};
 
@@ -68,10 +71,11 @@ TEST_P(AdvBaseFromCount, WrapsIn32Bits)
     EXPECT_EQ(ComputeAdvBase(*imageOf(save)), c.advBase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, AdvBaseFromCount, testing::Values(
-    AdvBaseCase{0, 1062}, AdvBaseCase{1, 1066}, AdvBaseCase{-1, 1058}, AdvBaseCase{-266, -2},
-    AdvBaseCase{INT32_MAX, 1058}, AdvBaseCase{INT32_MIN, 1062}, AdvBaseCase{0x40000000, 1062},
-    AdvBaseCase{0x1FFFFFFF, -2147482590}, AdvBaseCase{-0x20000001, -2147482590}));
+INSTANTIATE_TEST_SUITE_P(Counts, AdvBaseFromCount,
+                         testing::Values(AdvBaseCase{0, 1062}, AdvBaseCase{1, 1066}, AdvBaseCase{-1, 1058},
+                                         AdvBaseCase{-266, -2}, AdvBaseCase{INT32_MAX, 1058},
+                                         AdvBaseCase{INT32_MIN, 1062}, AdvBaseCase{0x40000000, 1062},
+                                         AdvBaseCase{0x1FFFFFFF, -2147482590}, AdvBaseCase{-0x20000001, -2147482590}));
 
 TEST(AdvanceWords, WithNoCountLieFrom1066To1393)
 {
@@ -99,7 +103,10 @@ struct InFileCase {
     bool inFile;
 };
 
-void PrintTo(const InFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AdvancesInFileEdges : public testing::TestWithParam<InFileCase> {};
 
@@ -112,24 +119,24 @@ TEST_P(AdvancesInFileEdges, AllWordsMustLieInTheLoadedBytes)
 }
 
 // The 82 words span AdvBase + 4 to AdvBase + 331.
-INSTANTIATE_TEST_SUITE_P(Edges, AdvancesInFileEdges, testing::Values(
-    InFileCase{"LastWordEndsAtSaveSize", 1394, 1062, true},
-    InFileCase{"LastWordOneBytePast", 1393, 1062, false},
-    InFileCase{"FirstWordAtZero", 328, -4, true},
-    InFileCase{"FirstWordOneBelowZero", 4096, -5, false},
-    InFileCase{"MostNegativeBase", 4096, INT32_MIN, false},
-    InFileCase{"MostPositiveBase", SaveBufCapacity, INT32_MAX, false},
-    InFileCase{"EndsAtTheCapacity", SaveBufCapacity, SaveBufCapacity - 332, true},
-    InFileCase{"NothingLoaded", 0, 1062, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, AdvancesInFileEdges,
+                         testing::Values(InFileCase{"LastWordEndsAtSaveSize", 1394, 1062, true},
+                                         InFileCase{"LastWordOneBytePast", 1393, 1062, false},
+                                         InFileCase{"FirstWordAtZero", 328, -4, true},
+                                         InFileCase{"FirstWordOneBelowZero", 4096, -5, false},
+                                         InFileCase{"MostNegativeBase", 4096, INT32_MIN, false},
+                                         InFileCase{"MostPositiveBase", SaveBufCapacity, INT32_MAX, false},
+                                         InFileCase{"EndsAtTheCapacity", SaveBufCapacity, SaveBufCapacity - 332, true},
+                                         InFileCase{"NothingLoaded", 0, 1062, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- civilization names ----
 
 TEST(CivNames, SeventeenKnownThenEmpty)
 {
-    const std::vector<std::string> known{"Barbarian", "Rome", "Egypt", "Greece", "Babylon", "Germany",
-                                         "Russia", "China", "America", "Japan", "France", "India",
-                                         "Persia", "Aztecs", "Zululand", "Iroquois", "England"};
+    const std::vector<std::string> known{"Barbarian", "Rome",   "Egypt",    "Greece",   "Babylon", "Germany",
+                                         "Russia",    "China",  "America",  "Japan",    "France",  "India",
+                                         "Persia",    "Aztecs", "Zululand", "Iroquois", "England"};
     SaveTables tables;
     tables.CivName.fill("stale");
     SetCivName(tables);
@@ -170,7 +177,10 @@ struct PlayerCase {
     std::vector<ExpectedPlayer> players;  // table entries after the scan
 };
 
-void PrintTo(const PlayerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlayerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlayerScan : public testing::TestWithParam<PlayerCase> {};
 
@@ -193,31 +203,62 @@ TEST_P(PlayerScan, YieldsRecordsInFileOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PlayerScan, testing::Values(
-    PlayerCase{"TwelveBytesHoldNone", 13, 12, {}, {{0, 1, 1}}, {}, {{1, 0, ""}}},
-    PlayerCase{"ThirteenBytesAtZero", 13, 13, {}, {{0, 1, 1}}, {{1, "Rome"}}, {{1, 1, "Rome"}}},
-    PlayerCase{"ThirteenBytesOnlyAtZero", 14, 13, {}, {{1, 2, 2}}, {}, {}},
-    PlayerCase{"LastPossibleOffset", 100, 100, {}, {{87, 4, 3}}, {{4, "Greece"}}, {{4, 3, "Greece"}}},
-    PlayerCase{"OnePastLastOffset", 101, 100, {}, {{88, 4, 3}}, {}, {{4, 0, ""}}},
-    PlayerCase{"LastOffsetOfALargeFile", 100003, 100003, {}, {{99990, 9, 9}}, {{9, "Japan"}}, {}},
-    PlayerCase{"PastLastOffsetOfALargeFile", 100004, 100003, {}, {{99991, 9, 9}}, {}, {}},
-    PlayerCase{"WrongTrailingBytes", 200,  200,
-               {{0, "LEAD\x74\x12"}, {30, "LEAD\x11\x74"}, {60, "LEAD"}, {90, "lead\x74\x11"},
-                {120, "LEAE\x74\x11"}, {150, "LEAD\x75\x11"}},
-               {}, {}, {}},
-    PlayerCase{"Civ255SkippedScanGoesOn", 200, 200, {}, {{10, 1, 255}, {40, 2, 5}, {70, 3, 255}},
-               {{2, "Germany"}}, {{1, 0, ""}, {2, 5, "Germany"}, {3, 0, ""}}},
-    PlayerCase{"SameSlotLaterWinsBothYielded", 200, 200, {}, {{10, 3, 1}, {40, 3, 2}},
-               {{3, "Rome"}, {3, "Egypt"}}, {{3, 2, "Egypt"}}},
-    PlayerCase{"SlotsPastTableSkipped", 200, 200, {}, {{10, 32, 1}, {30, 255, 1}, {50, 31, 1}, {70, 0, 0}},
-               {{31, "Rome"}, {0, "Barbarian"}}, {{31, 1, "Rome"}, {0, 0, "Barbarian"}}},
-    PlayerCase{"CivsPastNamesSkipped", 200, 200, {},
-               {{10, 1, 16}, {30, 2, 17}, {50, 3, 31}, {70, 4, 32}, {90, 5, 254}},
-               {{1, "England"}, {2, ""}, {3, ""}}, {{2, 17, ""}, {3, 31, ""}, {4, 0, ""}, {5, 0, ""}}},
-    PlayerCase{"PartialTagsJustBefore", 200, 200,
-               {{19, "L"}, {48, "LE"}, {77, "LEA"}, {106, "LEAD"}, {135, "LEAD\x74"}},
-               {{20, 1, 1}, {50, 2, 2}, {80, 3, 3}, {110, 4, 4}, {140, 5, 5}},
-               {{1, "Rome"}, {2, "Egypt"}, {3, "Greece"}, {4, "Babylon"}, {5, "Germany"}}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayerScan,
+    testing::Values(PlayerCase{"TwelveBytesHoldNone", 13, 12, {}, {{0, 1, 1}}, {}, {{1, 0, ""}}},
+                    PlayerCase{"ThirteenBytesAtZero", 13, 13, {}, {{0, 1, 1}}, {{1, "Rome"}}, {{1, 1, "Rome"}}},
+                    PlayerCase{"ThirteenBytesOnlyAtZero", 14, 13, {}, {{1, 2, 2}}, {}, {}},
+                    PlayerCase{"LastPossibleOffset", 100, 100, {}, {{87, 4, 3}}, {{4, "Greece"}}, {{4, 3, "Greece"}}},
+                    PlayerCase{"OnePastLastOffset", 101, 100, {}, {{88, 4, 3}}, {}, {{4, 0, ""}}},
+                    PlayerCase{"LastOffsetOfALargeFile", 100003, 100003, {}, {{99990, 9, 9}}, {{9, "Japan"}}, {}},
+                    PlayerCase{"PastLastOffsetOfALargeFile", 100004, 100003, {}, {{99991, 9, 9}}, {}, {}},
+                    PlayerCase{"WrongTrailingBytes",
+                               200,
+                               200,
+                               {{0, "LEAD\x74\x12"},
+                                {30, "LEAD\x11\x74"},
+                                {60, "LEAD"},
+                                {90, "lead\x74\x11"},
+                                {120, "LEAE\x74\x11"},
+                                {150, "LEAD\x75\x11"}},
+                               {},
+                               {},
+                               {}},
+                    PlayerCase{"Civ255SkippedScanGoesOn",
+                               200,
+                               200,
+                               {},
+                               {{10, 1, 255}, {40, 2, 5}, {70, 3, 255}},
+                               {{2, "Germany"}},
+                               {{1, 0, ""}, {2, 5, "Germany"}, {3, 0, ""}}},
+                    PlayerCase{"SameSlotLaterWinsBothYielded",
+                               200,
+                               200,
+                               {},
+                               {{10, 3, 1}, {40, 3, 2}},
+                               {{3, "Rome"}, {3, "Egypt"}},
+                               {{3, 2, "Egypt"}}},
+                    PlayerCase{"SlotsPastTableSkipped",
+                               200,
+                               200,
+                               {},
+                               {{10, 32, 1}, {30, 255, 1}, {50, 31, 1}, {70, 0, 0}},
+                               {{31, "Rome"}, {0, "Barbarian"}},
+                               {{31, 1, "Rome"}, {0, 0, "Barbarian"}}},
+                    PlayerCase{"CivsPastNamesSkipped",
+                               200,
+                               200,
+                               {},
+                               {{10, 1, 16}, {30, 2, 17}, {50, 3, 31}, {70, 4, 32}, {90, 5, 254}},
+                               {{1, "England"}, {2, ""}, {3, ""}},
+                               {{2, 17, ""}, {3, 31, ""}, {4, 0, ""}, {5, 0, ""}}},
+                    PlayerCase{"PartialTagsJustBefore",
+                               200,
+                               200,
+                               {{19, "L"}, {48, "LE"}, {77, "LEA"}, {106, "LEAD"}, {135, "LEAD\x74"}},
+                               {{20, 1, 1}, {50, 2, 2}, {80, 3, 3}, {110, 4, 4}, {140, 5, 5}},
+                               {{1, "Rome"}, {2, "Egypt"}, {3, "Greece"}, {4, "Babylon"}, {5, "Germany"}},
+                               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerScanPositions, FindsARecordAtEveryOffset)
@@ -242,7 +283,8 @@ TEST(PlayerScanPositions, LastOffsetForEverySize)
         SetCivName(*tables);
         loadInto(*image, tempting(static_cast<size_t>(size), "LLEA").player(size - PlayerRecordReach, 7, 7));
         EXPECT_EQ(scanPlayers(*image, *tables), (Yields{{7, "China"}})) << size << " bytes";
-        loadInto(*image, tempting(static_cast<size_t>(size) + 1, "LLEA").player(size + 1 - PlayerRecordReach, 7, 7), size);
+        loadInto(*image, tempting(static_cast<size_t>(size) + 1, "LLEA").player(size + 1 - PlayerRecordReach, 7, 7),
+                 size);
         EXPECT_EQ(scanPlayers(*image, *tables), Yields{}) << size << " bytes";
     }
 }
@@ -270,7 +312,8 @@ TEST(PlayerScanPositions, RecordsAFewBytesApartAreAllFound)
     SaveBuilder save = tempting(700, "LLEA");
     Yields expected;
     for (int i = 0; i < 50; ++i) {  // each record begins right where the reach of the one before ends
-        save.player(i * PlayerRecordReach, static_cast<uint8_t>(i % PlayerSlots), static_cast<uint8_t>(i % KnownCivNames));
+        save.player(i * PlayerRecordReach, static_cast<uint8_t>(i % PlayerSlots),
+                    static_cast<uint8_t>(i % KnownCivNames));
         expected.emplace_back(i % PlayerSlots, tables->CivName[i % KnownCivNames]);
     }
     EXPECT_EQ(scanPlayers(*imageOf(save), *tables), expected);
@@ -316,7 +359,10 @@ void expectCities(const SaveTables& tables, const std::vector<ExpectedCity>& exp
     }
 }
 
-void PrintTo(const CityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CityScan : public testing::TestWithParam<CityCase> {};
 
@@ -342,29 +388,42 @@ CityFixture longName(char letter, size_t length)
     return f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CityScan, testing::Values(
-    CityCase{"TagAtZero", 1000, 1000, {{0, "CITY\x94Zero"}}, {}, {}},
-    CityCase{"TagBelow360", 1000, 1000, {{359, std::string("CITY\x94\0\0\0Low", 11)}}, {}, {}},
-    CityCase{"TagAt360", 1000, 1000, {}, {{360, named(7, "First")}}, {{360, 7, "First"}}},
-    CityCase{"RecordEndsAtSaveSize", 1000, 1000, {}, {{856, named(3, "Edge")}}, {{856, 3, "Edge"}}},
-    CityCase{"RecordEndsPastSaveSize", 1001, 1000, {}, {{857, named(3, "Edge")}}, {}},
-    CityCase{"RecordEndsAtSaveSizeOfALargeFile", 100003, 100003, {}, {{99859, named(3, "Far")}},
-             {{99859, 3, "Far"}}},
-    CityCase{"RecordEndsPastSaveSizeOfALargeFile", 100004, 100003, {}, {{99860, named(3, "Far")}}, {}},
-    CityCase{"WrongTagByte", 2000, 2000,
-             {{400, "CITY\x95"}, {600, "CITY\x14"}, {800, "CITZ\x94"}, {1000, "city\x94"}, {1200, "CITY"}},
-             {}, {}},
-    CityCase{"EmptyName", 1000, 1000, {}, {{400, named(4, "")}}, {{400, 4, ""}}},
-    CityCase{"NameCutAtItsRoom", 2000, 2000, {},
-             {{400, longName('N', 100)}, {1000, longName('M', 99)}},
-             {{400, 2, std::string(100, 'N')}, {1000, 2, std::string(99, 'M')}}},
-    CityCase{"FileOrder", 3000, 3000, {},
-             {{400, named(3, "Alpha")}, {1000, named(1, "Beta")}, {1600, named(3, "Gamma")}},
-             {{400, 3, "Alpha"}, {1000, 1, "Beta"}, {1600, 3, "Gamma"}}},
-    CityCase{"PartialTagsJustBefore", 3000, 3000,
-             {{399, "C"}, {898, "CI"}, {1397, "CIT"}, {1896, "CITY"}},
-             {{400, named(1, "A")}, {900, named(1, "B")}, {1400, named(1, "C")}, {1900, named(1, "D")}},
-             {{400, 1, "A"}, {900, 1, "B"}, {1400, 1, "C"}, {1900, 1, "D"}}}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, CityScan,
+    testing::Values(
+        CityCase{"TagAtZero", 1000, 1000, {{0, "CITY\x94Zero"}}, {}, {}},
+        CityCase{"TagBelow360", 1000, 1000, {{359, std::string("CITY\x94\0\0\0Low", 11)}}, {}, {}},
+        CityCase{"TagAt360", 1000, 1000, {}, {{360, named(7, "First")}}, {{360, 7, "First"}}},
+        CityCase{"RecordEndsAtSaveSize", 1000, 1000, {}, {{856, named(3, "Edge")}}, {{856, 3, "Edge"}}},
+        CityCase{"RecordEndsPastSaveSize", 1001, 1000, {}, {{857, named(3, "Edge")}}, {}},
+        CityCase{
+            "RecordEndsAtSaveSizeOfALargeFile", 100003, 100003, {}, {{99859, named(3, "Far")}}, {{99859, 3, "Far"}}},
+        CityCase{"RecordEndsPastSaveSizeOfALargeFile", 100004, 100003, {}, {{99860, named(3, "Far")}}, {}},
+        CityCase{"WrongTagByte",
+                 2000,
+                 2000,
+                 {{400, "CITY\x95"}, {600, "CITY\x14"}, {800, "CITZ\x94"}, {1000, "city\x94"}, {1200, "CITY"}},
+                 {},
+                 {}},
+        CityCase{"EmptyName", 1000, 1000, {}, {{400, named(4, "")}}, {{400, 4, ""}}},
+        CityCase{"NameCutAtItsRoom",
+                 2000,
+                 2000,
+                 {},
+                 {{400, longName('N', 100)}, {1000, longName('M', 99)}},
+                 {{400, 2, std::string(100, 'N')}, {1000, 2, std::string(99, 'M')}}},
+        CityCase{"FileOrder",
+                 3000,
+                 3000,
+                 {},
+                 {{400, named(3, "Alpha")}, {1000, named(1, "Beta")}, {1600, named(3, "Gamma")}},
+                 {{400, 3, "Alpha"}, {1000, 1, "Beta"}, {1600, 3, "Gamma"}}},
+        CityCase{"PartialTagsJustBefore",
+                 3000,
+                 3000,
+                 {{399, "C"}, {898, "CI"}, {1397, "CIT"}, {1896, "CITY"}},
+                 {{400, named(1, "A")}, {900, named(1, "B")}, {1400, named(1, "C")}, {1900, named(1, "D")}},
+                 {{400, 1, "A"}, {900, 1, "B"}, {1400, 1, "C"}, {1900, 1, "D"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CityScanPositions, FindsARecordAtEveryOffset)
@@ -392,7 +451,8 @@ TEST(CityScanPositions, LastOffsetForEverySize)
         loadInto(*image, tempting(static_cast<size_t>(size), "CCIT").city(size - CityRecordEnd, named(5, "End")));
         getCityAdd(*image, *tables);
         expectCities(*tables, {{size - CityRecordEnd, 5, "End"}});
-        loadInto(*image, tempting(static_cast<size_t>(size) + 1, "CCIT").city(size + 1 - CityRecordEnd, named(5, "End")), size);
+        loadInto(*image,
+                 tempting(static_cast<size_t>(size) + 1, "CCIT").city(size + 1 - CityRecordEnd, named(5, "End")), size);
         getCityAdd(*image, *tables);
         expectCities(*tables, {});
         if (HasFailure()) {
@@ -452,7 +512,8 @@ ScanOutcome runScan(const SaveImage& image, Scan&& scan)
 {
     ScanOutcome out{{}, staleTables()};
     SaveTables& tables = *out.tables;
-    scan(image, tables, [&](int slot, const std::string& name) { out.yields.emplace_back(slot, name, tables.CityCount); });
+    scan(image, tables,
+         [&](int slot, const std::string& name) { out.yields.emplace_back(slot, name, tables.CityCount); });
     return out;
 }
 
@@ -497,7 +558,10 @@ struct OnePassCase {
     int32_t cities;
 };
 
-void PrintTo(const OnePassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OnePassCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::string PlayerTagText(PlayerTag);
 const std::string CityTagText(CityTag);
@@ -513,27 +577,57 @@ std::vector<OnePassCase> onePassCases()
     std::vector<OnePassCase> cases;
     cases.push_back(onePassCase("NothingLoaded", SaveBuilder(0), 0, 0));
     cases.push_back(onePassCase("MixedInFileOrder",
-        SaveBuilder(3000).player(10, 1, 1).city(400, named(1, "A")).player(600, 2, 2).city(1000, named(2, "B"))
-            .player(2980, 3, 3), 3, 2));
+                                SaveBuilder(3000)
+                                    .player(10, 1, 1)
+                                    .city(400, named(1, "A"))
+                                    .player(600, 2, 2)
+                                    .city(1000, named(2, "B"))
+                                    .player(2980, 3, 3),
+                                3, 2));
     // Player records at 0 and at the last offset, cities at the first and last offsets they may take.
     cases.push_back(onePassCase("TagsAtTheEnds",
-        SaveBuilder(1000).city(360, named(1, "First")).city(1000 - CityRecordEnd, named(2, "Last")).player(0, 1, 1)
-            .player(1000 - PlayerRecordReach, 2, 2).text(300, CityTagText), 2, 2));
+                                SaveBuilder(1000)
+                                    .city(360, named(1, "First"))
+                                    .city(1000 - CityRecordEnd, named(2, "Last"))
+                                    .player(0, 1, 1)
+                                    .player(1000 - PlayerRecordReach, 2, 2)
+                                    .text(300, CityTagText),
+                                2, 2));
     // Records one byte past those offsets, completed by stale bytes past SaveSize.
-    cases.push_back(onePassCase("TagsJustPastTheEnds",
+    cases.push_back(onePassCase(
+        "TagsJustPastTheEnds",
         SaveBuilder(1001).player(1001 - PlayerRecordReach, 2, 2).text(1001 - CityRecordEnd, CityTagText), 0, 0, 1000));
-    cases.push_back(onePassCase("CityTagAtZero", SaveBuilder(1000).text(0, CityTagText + "Zero").player(40, 4, 4), 1, 0));
+    cases.push_back(
+        onePassCase("CityTagAtZero", SaveBuilder(1000).text(0, CityTagText + "Zero").player(40, 4, 4), 1, 0));
     // A player tag inside a city's name and fields, city tags inside player records (whose slot
     // bytes they overwrite, so those players are skipped).
     cases.push_back(onePassCase("OverlappingRecords",
-        SaveBuilder(2000).city(400, named(3, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x05", 6))).player(520, 5, 5)
-            .player(1000, 6, 6).text(1006, CityTagText).city(1500, named(6, "Far")).text(1500 - 6, PlayerTagText), 2, 3));
+                                SaveBuilder(2000)
+                                    .city(400, named(3, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x05", 6)))
+                                    .player(520, 5, 5)
+                                    .player(1000, 6, 6)
+                                    .text(1006, CityTagText)
+                                    .city(1500, named(6, "Far"))
+                                    .text(1500 - 6, PlayerTagText),
+                                2, 3));
     cases.push_back(onePassCase("AdjacentRecords",
-        SaveBuilder(2000).player(600, 1, 1).text(600 + PlayerRecordReach, CityTagText + "Next").text(900, CityTagText)
-            .text(905, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x02", 6)), 2, 2));
+                                SaveBuilder(2000)
+                                    .player(600, 1, 1)
+                                    .text(600 + PlayerRecordReach, CityTagText + "Next")
+                                    .text(900, CityTagText)
+                                    .text(905, PlayerTagText + std::string("\x00\x02\x00\x00\x00\x02", 6)),
+                                2, 2));
     cases.push_back(onePassCase("SkippedRecords",
-        SaveBuilder(2000).player(10, 1, 255).player(30, 32, 1).player(50, 2, 40).player(70, 3, 3)
-            .text(380, "CITY\x95").text(420, "CITZ\x94").text(460, "LEAD\x74\x12").city(600, named(9, "Kept")), 1, 1));
+                                SaveBuilder(2000)
+                                    .player(10, 1, 255)
+                                    .player(30, 32, 1)
+                                    .player(50, 2, 40)
+                                    .player(70, 3, 3)
+                                    .text(380, "CITY\x95")
+                                    .text(420, "CITZ\x94")
+                                    .text(460, "LEAD\x74\x12")
+                                    .city(600, named(9, "Kept")),
+                                1, 1));
     SaveBuilder crowded(static_cast<size_t>(400 + (MaxCities + 5) * 512 + 100));
     for (int i = 0; i < MaxCities + 5; ++i)
         crowded.city(400 + i * 512, named(static_cast<uint8_t>(i % 7), std::string("C").append(std::to_string(i))));
@@ -543,7 +637,8 @@ std::vector<OnePassCase> onePassCases()
     near.player(300, 1, 1).city(700, named(4, "Among")).player(1100, 2, 2);
     cases.push_back(onePassCase("AmongNearTags", std::move(near), 2, 1));
     SaveBuilder full(static_cast<size_t>(SaveBufCapacity));
-    full.city(SaveBufCapacity - CityRecordEnd, named(1, "End")).player(SaveBufCapacity - PlayerRecordReach, 1, 1)
+    full.city(SaveBufCapacity - CityRecordEnd, named(1, "End"))
+        .player(SaveBufCapacity - PlayerRecordReach, 1, 1)
         .player(5'000'000, 2, 2);
     cases.push_back(onePassCase("FullImage", std::move(full), 2, 1));
     return cases;
@@ -571,9 +666,24 @@ TEST(OnePassScanRandom, EqualsThePlayerScanThenTheCityScan)
     std::mt19937 random(20261216);
     // Byte pairs whose weighted sum 4x + 9y equals that of both tags' first two bytes, which a
     // weighted prefilter must sort out.
-    const std::vector<std::string> pieces{
-        PlayerTagText, CityTagText, "LE", "LEA", "LEAD", "LEAD\x74", "CI", "CIT", "CITY", "L", "C",
-        "\xE5\x01", "\x04\x65", "\x55\x41", "\xC1\x11", "\x5E\x3D", std::string(1, '\0'), "\xFF"};
+    const std::vector<std::string> pieces{PlayerTagText,
+                                          CityTagText,
+                                          "LE",
+                                          "LEA",
+                                          "LEAD",
+                                          "LEAD\x74",
+                                          "CI",
+                                          "CIT",
+                                          "CITY",
+                                          "L",
+                                          "C",
+                                          "\xE5\x01",
+                                          "\x04\x65",
+                                          "\x55\x41",
+                                          "\xC1\x11",
+                                          "\x5E\x3D",
+                                          std::string(1, '\0'),
+                                          "\xFF"};
     const auto image = std::make_unique<SaveImage>();
     for (int round = 0; round < 3000 && !HasFailure(); ++round) {
         const auto size = static_cast<size_t>(std::uniform_int_distribution<int>(0, 2500)(random));
@@ -599,15 +709,21 @@ TEST(OnePassScanRandom, EqualsThePlayerScanThenTheCityScan)
 // A yield that throws stops both alike: the city tables keep the earlier file's values.
 TEST(OnePassScanRandom, AThrowingYieldLeavesTheCityTablesAlone)
 {
-    const SaveBuilder save = SaveBuilder(3000).player(10, 1, 1).city(400, named(1, "A")).player(600, 2, 2)
-                                 .city(1000, named(2, "B")).player(1500, 3, 3);
+    const SaveBuilder save = SaveBuilder(3000)
+                                 .player(10, 1, 1)
+                                 .city(400, named(1, "A"))
+                                 .player(600, 2, 2)
+                                 .city(1000, named(2, "B"))
+                                 .player(1500, 3, 3);
     const auto image = imageOf(save);
     const auto stopAtSecond = [](const SaveImage& i, SaveTables& t, auto&& scan) {
         int seen = 0;
-        EXPECT_THROW(scan(i, t, [&seen](int, const std::string&) {
-            if (++seen == 2)
-                throw std::runtime_error("stop");
-        }), std::runtime_error);
+        EXPECT_THROW(scan(i, t,
+                          [&seen](int, const std::string&) {
+                              if (++seen == 2)
+                                  throw std::runtime_error("stop");
+                          }),
+                     std::runtime_error);
     };
     auto expected = staleTables();
     stopAtSecond(*image, *expected, [](const SaveImage& i, SaveTables& t, auto&& yield) {
@@ -620,4 +736,4 @@ TEST(OnePassScanRandom, AThrowingYieldLeavesTheCityTablesAlone)
     expectSameTables(*expected, *actual);
 }
 
-} // namespace
+}  // namespace

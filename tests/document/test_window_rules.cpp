@@ -21,11 +21,8 @@ TEST(PlayerItems, ItemKIsSlotKPlusOne)
         int32_t bit;
     };
     const Case cases[] = {
-        {-1, 0, 1},  // no selection stands for the barbarians
-        {0, 1, 2},
-        {6, 7, 1 << 7},
-        {30, 31, INT32_MIN},
-        {31, 32, 0},  // past bit 31 there is no bit
+        {-1, 0, 1},                                                    // no selection stands for the barbarians
+        {0, 1, 2},  {6, 7, 1 << 7}, {30, 31, INT32_MIN}, {31, 32, 0},  // past bit 31 there is no bit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

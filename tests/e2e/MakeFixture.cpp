@@ -20,21 +20,21 @@ void plantLongest(SaveBuilder& save)
     CityFixture low;
     low.owner = 1;
     low.name = std::string(100, 'W');  // the room the name has before the next field
-    for (int32_t* figure : {&low.culture, &low.foodUse, &low.foodStore, &low.foodTotal, &low.productWaste,
-                            &low.productEff, &low.productTotal, &low.corrupt, &low.happy, &low.research,
-                            &low.income, &low.commTotal})
+    for (int32_t* figure :
+         {&low.culture, &low.foodUse, &low.foodStore, &low.foodTotal, &low.productWaste, &low.productEff,
+          &low.productTotal, &low.corrupt, &low.happy, &low.research, &low.income, &low.commTotal})
         *figure = std::numeric_limits<int32_t>::min();
     save.city(4000, low);
     CityFixture high = low;
     high.name = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
-    for (int32_t* figure : {&high.culture, &high.foodUse, &high.foodStore, &high.foodTotal, &high.productWaste,
-                            &high.productEff, &high.productTotal, &high.corrupt, &high.happy, &high.research,
-                            &high.income, &high.commTotal})
+    for (int32_t* figure :
+         {&high.culture, &high.foodUse, &high.foodStore, &high.foodTotal, &high.productWaste, &high.productEff,
+          &high.productTotal, &high.corrupt, &high.happy, &high.research, &high.income, &high.commTotal})
         *figure = std::numeric_limits<int32_t>::max();
     save.city(5000, high);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

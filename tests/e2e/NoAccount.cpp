@@ -19,4 +19,4 @@ int getpwuid_r(uid_t, struct passwd*, char*, size_t, struct passwd** result)
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -98,7 +98,7 @@ int flushFailing(const char* name, int fd)
     return next(fd);
 }
 
-} // namespace
+}  // namespace
 
 void FailNextCalls(FailingCall call, const std::string& folder, int times, int error)
 {

@@ -13,13 +13,16 @@ namespace {
 
 bool takeLock(int fd, LockHolder::Kind kind)
 {
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     switch (kind) {
-    case LockHolder::Kind::Flock: return flock(fd, LOCK_EX | LOCK_NB) == 0;
-    case LockHolder::Kind::OpenFileDescription: return fcntl(fd, F_OFD_SETLK, &range) == 0;
-    case LockHolder::Kind::Posix: return fcntl(fd, F_SETLK, &range) == 0;
+    case LockHolder::Kind::Flock:
+        return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case LockHolder::Kind::OpenFileDescription:
+        return fcntl(fd, F_OFD_SETLK, &range) == 0;
+    case LockHolder::Kind::Posix:
+        return fcntl(fd, F_SETLK, &range) == 0;
     }
     return false;
 }
@@ -52,8 +55,7 @@ pid_t startHolding(const std::filesystem::path& file, int& release, bool (*take)
         if (write(ready[1], &answer, 1) != 1 || answer != 'y')
             _exit(1);
         char none;
-        while (read(letGo[0], &none, 1) > 0) {
-        }
+        while (read(letGo[0], &none, 1) > 0) {}
         _exit(atRelease(fd) ? 0 : 3);
     }
     close(ready[1]);
@@ -85,7 +87,7 @@ bool endHolding(pid_t& child, int& release)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
+}  // namespace
 
 WaitingGame::WaitingGame(const std::filesystem::path& file, Lock lock, long delayMicroseconds)
 {
@@ -97,7 +99,8 @@ WaitingGame::WaitingGame(const std::filesystem::path& file, Lock lock, long dela
     const int fd = open(file.c_str(), O_RDWR);
     if (fd < 0)
         _exit(2);
-    const bool locked = lock == Lock::None || (lock == Lock::Flock ? flock(fd, LOCK_EX) == 0 : lockf(fd, F_LOCK, 0) == 0);
+    const bool locked =
+        lock == Lock::None || (lock == Lock::Flock ? flock(fd, LOCK_EX) == 0 : lockf(fd, F_LOCK, 0) == 0);
     _exit(locked && writeTheGamesBytes(fd) ? 0 : 3);
 }
 
@@ -144,9 +147,12 @@ bool HoldsTheGamesWrite(const std::filesystem::path& file)
 const char* NameOf(LockHolder::Kind kind)
 {
     switch (kind) {
-    case LockHolder::Kind::Flock: return "Flock";
-    case LockHolder::Kind::OpenFileDescription: return "OpenFileDescriptionFcntl";
-    case LockHolder::Kind::Posix: return "ClassicFcntl";
+    case LockHolder::Kind::Flock:
+        return "Flock";
+    case LockHolder::Kind::OpenFileDescription:
+        return "OpenFileDescriptionFcntl";
+    case LockHolder::Kind::Posix:
+        return "ClassicFcntl";
     }
     return "?";
 }

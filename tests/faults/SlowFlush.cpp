@@ -28,8 +28,7 @@ void delayIfInFolder(int fd)
     const long wait = std::atol(ms);
     struct timespec left = {wait / 1000, wait % 1000 * 1000000};
     // A signal handler that returns (not one that ends the program) leaves the rest of the wait.
-    while (nanosleep(&left, &left) != 0) {
-    }
+    while (nanosleep(&left, &left) != 0) {}
 }
 
 template <typename Function>
@@ -38,7 +37,7 @@ Function real(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int fdatasync(int fd)
 {

@@ -54,7 +54,8 @@ std::wstring wide(const std::string& utf8)
 {
     if (utf8.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (size <= 0)
         throw std::runtime_error("not UTF-8: " + utf8);
     std::wstring text(static_cast<size_t>(size), L'\0');
@@ -70,7 +71,11 @@ public:
     Handle& operator=(const Handle&) = delete;
     ~Handle() { close(); }
     HANDLE get() const { return h_; }
-    HANDLE* put() { close(); return &h_; }
+    HANDLE* put()
+    {
+        close();
+        return &h_;
+    }
     void close()
     {
         if (h_ && h_ != INVALID_HANDLE_VALUE)
@@ -105,7 +110,7 @@ void drain(HANDLE pipe, std::string& into)
         into.append(buffer, got);
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path ProgramFolder()
 {
@@ -133,7 +138,8 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
     makePipe(outRead, outWrite);
     makePipe(errRead, errWrite);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+    Handle nul(
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     if (nul.get() == INVALID_HANDLE_VALUE)
         failed("CreateFileW(NUL)");
 
@@ -198,7 +204,11 @@ public:
     Fd& operator=(const Fd&) = delete;
     ~Fd() { close(); }
     int get() const { return fd_; }
-    void set(int fd) { close(); fd_ = fd; }
+    void set(int fd)
+    {
+        close();
+        fd_ = fd;
+    }
     void close()
     {
         if (fd_ >= 0)
@@ -221,11 +231,12 @@ void makePipe(Fd& read, Fd& write)
 
 int remainingMs(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path ProgramFolder()
 {
@@ -268,8 +279,7 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
     execWrite.close();
     int execError = 0;
     ssize_t got = 0;
-    while ((got = read(execRead.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {
-    }
+    while ((got = read(execRead.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {}
     if (got > 0) {
         waitpid(pid, nullptr, 0);
         throw std::runtime_error("cannot run " + program.string() + ": " + std::strerror(execError));

@@ -18,7 +18,7 @@ std::string uniqueName()
     return "quorvane-test-" + std::to_string(entropy()) + "-" + std::to_string(now) + "-" + std::to_string(++counter);
 }
 
-} // namespace
+}  // namespace
 
 ScratchDir::ScratchDir()
 {
@@ -40,8 +40,8 @@ ScratchDir::~ScratchDir()
     // A test may leave a file or folder without write permission: give it back first.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

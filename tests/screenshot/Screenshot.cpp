@@ -67,8 +67,8 @@ void showCitiesPage(QWidget* window)
 
 QString describe(const QWidget* widget)
 {
-    QString text = QString::fromLatin1(widget->metaObject()->className()) + ' '
-                 + QString::number(widget->x()) + ',' + QString::number(widget->y());
+    QString text = QString::fromLatin1(widget->metaObject()->className()) + ' ' + QString::number(widget->x()) + ','
+                   + QString::number(widget->y());
     // A label may take its size from the font; every other control has the layout's size.
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         text += " " + label->text();
@@ -99,7 +99,7 @@ QStringList fingerprint(const QWidget* window, const QString& folder)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -136,7 +136,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const qreal scale = window->devicePixelRatioF();
-    const bool sameSize = stored.width() == qRound(window->width() * scale) && stored.height() == qRound(window->height() * scale);
+    const bool sameSize =
+        stored.width() == qRound(window->width() * scale) && stored.height() == qRound(window->height() * scale);
     const QStringList pictured = stored.text(QString::fromLatin1(FingerprintKey)).split('\n');
     if (!sameSize || pictured != shown) {
         std::fprintf(stderr, "%s is not what the window shows now (%dx%d, stored %dx%d): run scripts/screenshot\n",
@@ -144,7 +145,8 @@ int main(int argc, char* argv[])
         for (qsizetype line = 0; line < std::max(shown.size(), pictured.size()); ++line)
             if (pictured.value(line) != shown.value(line)) {
                 std::fprintf(stderr, "  first difference, line %lld:\n  now:     %s\n  picture: %s\n",
-                             static_cast<long long>(line + 1), qPrintable(shown.value(line)), qPrintable(pictured.value(line)));
+                             static_cast<long long>(line + 1), qPrintable(shown.value(line)),
+                             qPrintable(pictured.value(line)));
                 break;
             }
         return 1;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class MainWindow;
+class QtMainWindow;
 
 // The base of a Qt Test class whose every test function drives an editor of its own: a fresh one
 // before each function, and after it the check that each modal widget that came was expected and
@@ -17,7 +17,8 @@ class EditorTestCase : public QObject {
 
 protected:
     EditorUnderTest& e() { return *editor_; }
-    MainWindow& w() { return editor_->window(); }
+    QtMainWindow& w() { return editor_->window(); }
+    const WindowControls& ui() const { return editor_->controls(); }
 
 protected slots:
     void init();

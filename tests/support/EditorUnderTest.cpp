@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "EditorUnderTest.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* ConfigVariable = "XDG_CONFIG_HOME";
 
-} // namespace
+}  // namespace
 
 EditorUnderTest::EditorUnderTest()
     : configBefore_(qgetenv(ConfigVariable))
@@ -31,7 +31,8 @@ EditorUnderTest::EditorUnderTest()
     // left off on purpose: it would put every test's file into one shared folder.
     qputenv(ConfigVariable, QFile::encodeName(config_.path()));
     document_ = std::make_unique<SaveDocument>();
-    window_ = std::make_unique<MainWindow>(*document_);
+    window_ = std::make_unique<QtMainWindow>(*document_);
+    controls_ = std::make_unique<WindowControls>(*window_);
     window_->show();
     if (!QTest::qWaitForWindowActive(window_.get()))
         qWarning("the editor window did not become active");
@@ -39,6 +40,7 @@ EditorUnderTest::EditorUnderTest()
 
 EditorUnderTest::~EditorUnderTest()
 {
+    controls_.reset();
     window_.reset();
     document_.reset();
     if (hadConfig_)
@@ -49,7 +51,7 @@ EditorUnderTest::~EditorUnderTest()
 
 QString EditorUnderTest::saveDirFile()
 {
-    return MainWindow::SaveDirFile();
+    return QtMainWindow::SaveDirFile();
 }
 
 bool EditorUnderTest::load(const SaveBuilder& save, const QString& name)
@@ -74,17 +76,17 @@ void EditorUnderTest::cancelLoad()
 
 void EditorUnderTest::pressLoad()
 {
-    QTest::mouseClick(window_->btnLoad, Qt::LeftButton);
+    QTest::mouseClick(controls_->btnLoad, Qt::LeftButton);
 }
 
 void EditorUnderTest::pressSave()
 {
-    QTest::mouseClick(window_->btnSave, Qt::LeftButton);
+    QTest::mouseClick(controls_->btnSave, Qt::LeftButton);
 }
 
 void EditorUnderTest::showPage(QWidget* control)
 {
-    QTabWidget* notebook = window_->TabbedNotebook1;
+    QTabWidget* notebook = controls_->TabbedNotebook1;
     for (int i = 0; i < notebook->count(); ++i) {
         if (!notebook->widget(i)->isAncestorOf(control))
             continue;
@@ -110,7 +112,7 @@ void EditorUnderTest::toggle(QCheckBox* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
-void EditorUnderTest::pick(ComboBox* box, int item)
+void EditorUnderTest::pick(QtComboBox* box, int item)
 {
     showPage(box);
     box->setFocus();
@@ -121,7 +123,7 @@ void EditorUnderTest::pick(ComboBox* box, int item)
     }
 }
 
-void EditorUnderTest::clickRow(ListBox* list, int row)
+void EditorUnderTest::clickRow(QtListBox* list, int row)
 {
     showPage(list);
     const QRect place = list->visualItemRect(list->item(row));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ModalAnswerer.h"
+#include "WindowControls.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,10 +13,10 @@
 #include <vector>
 
 struct SaveDocument;
-class MainWindow;
+class QtMainWindow;
 class SaveBuilder;
-class ComboBox;
-class ListBox;
+class QtComboBox;
+class QtListBox;
 class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
@@ -30,7 +31,8 @@ public:
     EditorUnderTest();
     ~EditorUnderTest();
 
-    MainWindow& window() { return *window_; }
+    QtMainWindow& window() { return *window_; }
+    const WindowControls& controls() const { return *controls_; }
     SaveDocument& document() { return *document_; }
     ModalAnswerer& modals() { return modals_; }
     QString games() const { return games_.path(); }  // the test's own savegame folder
@@ -49,9 +51,9 @@ public:
 
     void showPage(QWidget* control);  // clicks the tab of the notebook page that holds the control
     void click(QAbstractButton* button);
-    void toggle(QCheckBox* box);         // a click on the box's indicator
-    void pick(ComboBox* box, int item);  // focus, then Down or Up until the item is selected
-    void clickRow(ListBox* list, int row);
+    void toggle(QCheckBox* box);           // a click on the box's indicator
+    void pick(QtComboBox* box, int item);  // focus, then Down or Up until the item is selected
+    void clickRow(QtListBox* list, int row);
     void type(QLineEdit* edit, const QString& text);  // replaces the whole text by typing
 
     // The whole image, all of its capacity, for byte-for-byte comparisons.
@@ -64,5 +66,6 @@ private:
     QTemporaryDir games_;
     ModalAnswerer modals_;
     std::unique_ptr<SaveDocument> document_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<QtMainWindow> window_;
+    std::unique_ptr<WindowControls> controls_;
 };

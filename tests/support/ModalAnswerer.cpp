@@ -26,7 +26,7 @@ QString describe(QWidget* modal)
            + (box ? box->text() : modal->windowTitle());
 }
 
-} // namespace
+}  // namespace
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -37,22 +37,23 @@ ModalAnswerer::ModalAnswerer()
 
 void ModalAnswerer::chooseFile(const QString& path, std::function<void()> afterAccept)
 {
-    answers_.push_back({Kind::Dialog, [this, path, afterAccept = std::move(afterAccept)](QWidget* modal) {
-                            auto* dialog = static_cast<QFileDialog*>(modal);
-                            dialogFolders << dialog->directory().absolutePath();
-                            // A dialog shown again has the focus in its name field, and selectFile
-                            // leaves a field with the focus alone, as it does while the user types:
-                            // the name chosen last time would be opened again.
-                            if (QWidget* focus = dialog->focusWidget())
-                                focus->clearFocus();
-                            dialog->selectFile(path);
-                            const QString chosen = dialog->selectedFiles().value(0);
-                            if (QDir::cleanPath(chosen) != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
-                                unexpected << QStringLiteral("the open dialog chose %1 instead of %2").arg(chosen, path);
-                            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name as Open does
-                            if (afterAccept)
-                                afterAccept();
-                        }});
+    answers_.push_back(
+        {Kind::Dialog, [this, path, afterAccept = std::move(afterAccept)](QWidget* modal) {
+             auto* dialog = static_cast<QFileDialog*>(modal);
+             dialogFolders << dialog->directory().absolutePath();
+             // A dialog shown again has the focus in its name field, and selectFile
+             // leaves a field with the focus alone, as it does while the user types:
+             // the name chosen last time would be opened again.
+             if (QWidget* focus = dialog->focusWidget())
+                 focus->clearFocus();
+             dialog->selectFile(path);
+             const QString chosen = dialog->selectedFiles().value(0);
+             if (QDir::cleanPath(chosen) != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+                 unexpected << QStringLiteral("the open dialog chose %1 instead of %2").arg(chosen, path);
+             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name as Open does
+             if (afterAccept)
+                 afterAccept();
+         }});
 }
 
 void ModalAnswerer::typeIntoDialog(const QString& name, bool completionsFirst)
@@ -77,7 +78,8 @@ void ModalAnswerer::typeIntoDialog(const QString& name, bool completionsFirst)
                             if (completionsFirst) {
                                 QWidget* list = field->completer() ? field->completer()->popup() : nullptr;
                                 if (!list || !QTest::qWaitFor([list] { return list->isVisible(); }))
-                                    unexpected << QStringLiteral("the open dialog showed no completions for %1").arg(name);
+                                    unexpected
+                                        << QStringLiteral("the open dialog showed no completions for %1").arg(name);
                             }
                             QTest::keyClick(field, Qt::Key_Return);
                         }});

@@ -45,7 +45,8 @@ TEST(SystemFileName, LongNamesTakeTheExtendedFormOfTheirFullPath)
          L"\\\\?\\C:\\" + a + L"\\" + c + L"\\" + a + L"\\game.sav"},
         // Short once made plain: as it stands.
         {L"C:/" + a + L"/" + b + L"/../game.sav", L"C:/" + a + L"/" + b + L"/../game.sav"},
-        {L"\\\\server\\share\\" + a + L"\\" + b + L"\\game.sav", L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\game.sav"},
+        {L"\\\\server\\share\\" + a + L"\\" + b + L"\\game.sav",
+         L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\game.sav"},
         {L"\\\\?\\C:\\" + a + L"\\" + b + L"\\" + c, L"\\\\?\\C:\\" + a + L"\\" + b + L"\\" + c},
         // A relative name is long or not with the folder it stands in.
         {a + L"\\" + b + L"\\" + c, L"\\\\?\\" + folder + L"\\" + a + L"\\" + b + L"\\" + c},
@@ -141,4 +142,4 @@ TEST_P(LongPath, TheToolReadsAndEditsASavegameThere)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongPath, ::testing::Values(size_t{250}, size_t{300}));
 
-} // namespace
+}  // namespace

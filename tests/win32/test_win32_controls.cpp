@@ -2,6 +2,9 @@
 // The Win32 window in process: its layout, its keyboard, and the control operations and events the
 // handlers rely on, driven by the messages that input would send.
 #include "ErrorBoxControl.h"
+#include "MainLayout.h"
+#include "SaveDocument.h"
+#include "UserEvent.h"
 #include "WideText.h"
 #include "Win32Dpi.h"
 #include "Win32MainWindow.h"
@@ -11,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,8 +82,8 @@ BOOL CALLBACK findBox(HWND w, LPARAM)
     seen.text = buffer;
     seen.errorIcon = false;
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (className(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-            IsWindowVisible(c) && SendMessageW(c, STM_GETICON, 0, 0) != 0)
+        if (className(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(c)
+            && SendMessageW(c, STM_GETICON, 0, 0) != 0)
             seen.errorIcon = true;
     ++seen.count;
     // Closed as its OK button is.
@@ -153,28 +159,78 @@ std::pair<int, int> paintedAndWholeText(HWND control, const std::wstring& text)
     return {painted, whole};
 }
 
+// The wrappers of the window's controls that the tests drive, by the design's names; they exist
+// from the start, also for the hidden pages' controls.
+struct Named {
+    explicit Named(const Win32MainWindow& w)
+        : seTurn(&w.Control<Win32SpinEdit>("seTurn"))
+        , edtDate(&w.Control<Win32Edit>("edtDate"))
+        , lblFileName(&w.Control<Win32Label>("lblFileName"))
+        , lblDate(&w.Control<Win32Label>("lblDate"))
+        , lbCiv(&w.Control<Win32ListBox>("lbCiv"))
+        , lbCities(&w.Control<Win32ListBox>("lbCities"))
+        , cbPlayer(&w.Control<Win32ComboBox>("cbPlayer"))
+        , cbPlayer2(&w.Control<Win32ComboBox>("cbPlayer2"))
+        , cbPlayer3(&w.Control<Win32ComboBox>("cbPlayer3"))
+        , seCulture(&w.Control<Win32SpinEdit>("seCulture"))
+    {
+        for (int i = 1; i <= AdvanceCount; ++i)
+            cb[static_cast<size_t>(i)] = &w.Control<Win32CheckBox>(AdvanceBoxName(i));
+    }
+
+    Win32SpinEdit* seTurn;
+    Win32Edit* edtDate;
+    Win32Label* lblFileName;
+    Win32Label* lblDate;
+    Win32ListBox* lbCiv;
+    Win32ListBox* lbCities;
+    Win32ComboBox* cbPlayer;
+    Win32ComboBox* cbPlayer2;
+    Win32ComboBox* cbPlayer3;
+    Win32SpinEdit* seCulture;
+    std::array<Win32CheckBox*, AdvanceCount + 1> cb{};  // cb[1] .. cb[82]
+};
+
+// Stands in for the handlers: runs, for each user event, what the test gives for the handler the
+// layout binds it to ("btnLoadClick", "seTurnKeyUp"), and nothing for the others.
+class StandInHandlers : public UserEventSink {
+public:
+    void Raise(const UserEvent& event) override
+    {
+        const LayoutControl& control = MainLayout().at(static_cast<size_t>(event.control));
+        static const char* const suffixes[] = {"", "Click", "Change", "KeyUp"};
+        const auto found = handlers.find(std::string(control.name) + suffixes[static_cast<int>(control.event)]);
+        if (found != handlers.end())
+            found->second(event);
+    }
+    bool PrepareSaveAndNextLoad() override { return preparation && preparation(); }
+    bool SaveAndNextLoadUnprepared() const override { return unprepared; }
+
+    std::map<std::string, std::function<void(const UserEvent&)>> handlers;
+    std::function<bool()> preparation;  // the idle work's pieces; none without it
+    bool unprepared = false;            // what SaveAndNextLoadUnprepared says after each event
+};
+
 class Win32Window : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<Win32MainWindow>(false);
-        Win32MainWindow::Events events;
-        events.btnLoadClick = [this] { ran.push_back("btnLoadClick"); };
-        events.btnSaveClick = [this] { ran.push_back("btnSaveClick"); };
-        events.btnResetDateClick = [this] { ran.push_back("btnResetDateClick"); };
-        events.seTurnKeyUp = [this](int key, unsigned) { ran.push_back("seTurnKeyUp " + std::to_string(key)); };
-        events.lbCitiesClick = [this] { ran.push_back("lbCitiesClick"); };
-        events.cbPlayer2Change = [this] { ran.push_back("cbPlayer2Change " + window->cbPlayer2->Text()); };
-        events.btnSetCityInfoClick = [this] { ran.push_back("btnSetCityInfoClick"); };
-        events.btnSumTotalClick = [this] { ran.push_back("btnSumTotalClick"); };
-        events.cbPlayerChange = [this] {
-            ran.push_back("cbPlayerChange " + std::to_string(window->cbPlayer->ItemIndex()) + " " +
-                          window->cbPlayer->Text());
+        window = std::make_unique<Win32MainWindow>(document, MainEnvironment{}, false);
+        ui = std::make_unique<Named>(*window);
+        for (const char* handler :
+             {"btnLoadClick", "btnSaveClick", "btnResetDateClick", "lbCitiesClick", "btnSetCityInfoClick",
+              "btnSumTotalClick", "btnUpdateAdvClick", "btnClearAllClick", "btnSelectAllClick"})
+            standIn.handlers[handler] = [this, handler](const UserEvent&) { ran.push_back(handler); };
+        standIn.handlers["seTurnKeyUp"] = [this](const UserEvent& e) {
+            ran.push_back("seTurnKeyUp " + std::to_string(e.key));
         };
-        events.btnUpdateAdvClick = [this] { ran.push_back("btnUpdateAdvClick"); };
-        events.btnClearAllClick = [this] { ran.push_back("btnClearAllClick"); };
-        events.btnSelectAllClick = [this] { ran.push_back("btnSelectAllClick"); };
-        window->SetEvents(std::move(events));
+        standIn.handlers["cbPlayer2Change"] = [this](const UserEvent&) {
+            ran.push_back("cbPlayer2Change " + ui->cbPlayer2->Text());
+        };
+        standIn.handlers["cbPlayerChange"] = [this](const UserEvent&) {
+            ran.push_back("cbPlayerChange " + std::to_string(ui->cbPlayer->ItemIndex()) + " " + ui->cbPlayer->Text());
+        };
+        window->RouteEventsTo(&standIn);
         window->Show(SW_SHOWNORMAL);
         SetForegroundWindow(window->Window());
         pump(*window);
@@ -182,6 +238,7 @@ protected:
 
     void TearDown() override
     {
+        ui.reset();
         window.reset();
         pump0();
     }
@@ -208,7 +265,15 @@ protected:
         pump(*window);
     }
 
+    // The window's control of this name, and the wrappers of the other labels and spin edits.
+    HWND control(const char* name) const { return window->ControlWindow(name); }
+    Win32Label* label(const char* name) const { return &window->Control<Win32Label>(name); }
+    Win32SpinEdit* spin(const char* name) const { return &window->Control<Win32SpinEdit>(name); }
+
+    SaveDocument document;
+    StandInHandlers standIn;
     std::unique_ptr<Win32MainWindow> window;
+    std::unique_ptr<Named> ui;
     std::vector<std::string> ran;
 };
 
@@ -233,14 +298,14 @@ TEST_F(Win32Window, StartsAsTheLayoutSays)
     }
 
     EXPECT_EQ(window->CurrentPage(), 0);
-    EXPECT_EQ(GetFocus(), window->btnLoad);
-    EXPECT_EQ(window->seTurn->Text(), "0");
-    EXPECT_EQ(window->edtDate->Text(), "4000 B.C.");
-    EXPECT_EQ(window->lblFileName->Caption(), "File Name: ");
-    EXPECT_EQ(window->cbPlayer->Text(), "");
-    EXPECT_EQ(window->lbCiv->ItemIndex(), -1);
+    EXPECT_EQ(GetFocus(), control("btnLoad"));
+    EXPECT_EQ(ui->seTurn->Text(), "0");
+    EXPECT_EQ(ui->edtDate->Text(), "4000 B.C.");
+    EXPECT_EQ(ui->lblFileName->Caption(), "File Name: ");
+    EXPECT_EQ(ui->cbPlayer->Text(), "");
+    EXPECT_EQ(ui->lbCiv->ItemIndex(), -1);
     for (size_t i = 1; i <= 82; ++i)
-        EXPECT_FALSE(window->cb[i]->Checked()) << i;
+        EXPECT_FALSE(ui->cb[i]->Checked()) << i;
 }
 
 TEST_F(Win32Window, PlacesControlsAt96Dpi)
@@ -250,20 +315,20 @@ TEST_F(Win32Window, PlacesControlsAt96Dpi)
         RECT expected;
     };
     const Case cases[] = {
-        {window->btnLoad, {8, 8, 105, 33}},
-        {window->btnSave, {120, 8, 217, 33}},
-        {window->btnResetDate, {424, 8, 499, 33}},
-        {window->edtDate->Window(), {336, 40, 409, 61}},
-        {window->TabbedNotebook1, {8, 88, 713, 553}},
+        {control("btnLoad"), {8, 8, 105, 33}},
+        {control("btnSave"), {120, 8, 217, 33}},
+        {control("btnResetDate"), {424, 8, 499, 33}},
+        {ui->edtDate->Window(), {336, 40, 409, 61}},
+        {control("TabbedNotebook1"), {8, 88, 713, 553}},
         // The spin edit is its edit and its up-down together.
-        {window->lbCiv->Window(), {8, 8, 161, 273}},
-        {window->btnClearAll, {408, 16, 513, 41}},
-        {window->gbModern, {488, 48, 641, 433}},
-        {window->cb[66]->Window(), {496, 72, 625, 89}},
-        {window->cb[82]->Window(), {496, 72 + 16 * 16, 625, 89 + 16 * 16}},
-        {window->gbCityInfo, {184, 48, 681, 417}},
-        {window->btnSetCityInfo, {584, 112, 673, 137}},
-        {window->lbCities->Window(), {8, 56, 177, 417}},
+        {ui->lbCiv->Window(), {8, 8, 161, 273}},
+        {control("btnClearAll"), {408, 16, 513, 41}},
+        {control("gbModern"), {488, 48, 641, 433}},
+        {ui->cb[66]->Window(), {496, 72, 625, 89}},
+        {ui->cb[82]->Window(), {496, 72 + 16 * 16, 625, 89 + 16 * 16}},
+        {control("gbCityInfo"), {184, 48, 681, 417}},
+        {control("btnSetCityInfo"), {584, 112, 673, 137}},
+        {ui->lbCities->Window(), {8, 56, 177, 417}},
     };
     for (const Case& c : cases) {
         const RECT r = placeOf(c.control);
@@ -272,7 +337,7 @@ TEST_F(Win32Window, PlacesControlsAt96Dpi)
         EXPECT_EQ(r.right, c.expected.right) << GetDlgCtrlID(c.control);
         EXPECT_EQ(r.bottom, c.expected.bottom) << GetDlgCtrlID(c.control);
     }
-    RECT edit = placeOf(window->seTurn->Edit()), upDown = placeOf(window->seTurn->UpDown());
+    RECT edit = placeOf(ui->seTurn->Edit()), upDown = placeOf(ui->seTurn->UpDown());
     EXPECT_EQ(edit.left, 336);
     EXPECT_EQ(edit.top, 8);
     EXPECT_EQ(upDown.right, 336 + 73);
@@ -288,15 +353,15 @@ TEST_F(Win32Window, ScalesTheLayoutWithTheMonitorsDpi)
     RECT suggested{0, 0, 1458, 1172};
     SendMessageW(window->Window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window->Dpi(), 192);
-    const RECT r = placeOf(window->btnLoad);
+    const RECT r = placeOf(control("btnLoad"));
     EXPECT_EQ(r.left, 16);
     EXPECT_EQ(r.right - r.left, 194);
     EXPECT_EQ(r.bottom - r.top, 50);
-    const RECT check = placeOf(window->cb[2]->Window());
+    const RECT check = placeOf(ui->cb[2]->Window());
     EXPECT_EQ(check.top, 2 * (72 + 16));
     // The font doubles with the layout: a label's text is twice as high.
     RECT label{};
-    GetWindowRect(window->lblDate->Window(), &label);
+    GetWindowRect(ui->lblDate->Window(), &label);
     EXPECT_GE(label.bottom - label.top, 2 * 11);
 }
 
@@ -320,10 +385,11 @@ TEST(Win32DpiFallbacks, TheWindowScalesByTheDpiTheSystemCanTell)
         SCOPED_TRACE(c.system);
         Win32Dpi::UseCalls(*c.calls);
         {
-            Win32MainWindow window(false);
+            SaveDocument document;
+            Win32MainWindow window(document, MainEnvironment{}, false);
             EXPECT_EQ(window.Dpi(), c.dpi);
             RECT button{};
-            GetWindowRect(window.btnLoad, &button);
+            GetWindowRect(window.ControlWindow("btnLoad"), &button);
             EXPECT_EQ(button.right - button.left, MulDiv(97, c.dpi, 96));
             EXPECT_EQ(button.bottom - button.top, MulDiv(25, c.dpi, 96));
         }
@@ -345,7 +411,8 @@ TEST(Win32SmallScreen, TheWindowIsKeptWithinTheWorkAreaAndScrolls)
     large.getDpiForWindow = [](HWND) -> UINT { return 192; };
     Win32Dpi::UseCalls(large);
     {
-        Win32MainWindow window(false);
+        SaveDocument document;
+        Win32MainWindow window(document, MainEnvironment{}, false);
         window.Show(SW_SHOWNORMAL);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof(monitor);
@@ -362,7 +429,7 @@ TEST(Win32SmallScreen, TheWindowIsKeptWithinTheWorkAreaAndScrolls)
         // Scrolled to the end, the notebook's bottom edge shows at the client's.
         SendMessageW(window.Window(), WM_VSCROLL, SB_BOTTOM, 0);
         RECT notebook{}, client{};
-        GetWindowRect(window.TabbedNotebook1, &notebook);
+        GetWindowRect(window.ControlWindow("TabbedNotebook1"), &notebook);
         MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&notebook), 2);
         GetClientRect(window.Window(), &client);
         EXPECT_EQ(notebook.bottom + 2 * 6, client.bottom);
@@ -382,57 +449,68 @@ TEST_F(Win32Window, TabWalksTheDesignsOrderIntoThePageShowing)
         }
         return order;
     };
-    const std::vector<HWND> civilizations{window->btnSave, window->TabbedNotebook1, window->lbCiv->Window(),
-                                          window->seTurn->Edit(), window->edtDate->Window(), window->btnResetDate,
-                                          window->btnLoad};
-    EXPECT_EQ(walk(window->btnLoad, false, civilizations.size()), civilizations);
+    const std::vector<HWND> civilizations{control("btnSave"), control("TabbedNotebook1"), ui->lbCiv->Window(),
+                                          ui->seTurn->Edit(), ui->edtDate->Window(),      control("btnResetDate"),
+                                          control("btnLoad")};
+    EXPECT_EQ(walk(control("btnLoad"), false, civilizations.size()), civilizations);
 
     window->ChoosePage(1);
-    std::vector<HWND> advances{window->btnSave, window->TabbedNotebook1};
+    std::vector<HWND> advances{control("btnSave"), control("TabbedNotebook1")};
     for (size_t i = 1; i <= 82; ++i)
-        advances.push_back(window->cb[i]->Window());
-    advances.insert(advances.end(), {window->cbPlayer->Window(), window->btnUpdateAdv, window->btnSelectAll,
-                                     window->btnClearAll, window->seTurn->Edit()});
-    EXPECT_EQ(walk(window->btnLoad, false, advances.size()), advances);
+        advances.push_back(ui->cb[i]->Window());
+    advances.insert(advances.end(), {ui->cbPlayer->Window(), control("btnUpdateAdv"), control("btnSelectAll"),
+                                     control("btnClearAll"), ui->seTurn->Edit()});
+    EXPECT_EQ(walk(control("btnLoad"), false, advances.size()), advances);
 
     window->ChoosePage(2);
-    const std::vector<HWND> cities{
-        window->TabbedNotebook1,          window->lbCities->Window(),      window->seCulture->Edit(),
-        window->seFoodUse->Edit(),        window->seFoodStore->Edit(),     window->seProductWaste->Edit(),
-        window->seProductEff->Edit(),     window->seCorrupt->Edit(),       window->seCommHappy->Edit(),
-        window->seCommResearch->Edit(),   window->seCommIncome->Edit(),    window->seFoodTotal->Edit(),
-        window->seProductTotal->Edit(),   window->seCommTotal->Edit(),     window->btnSetCityInfo,
-        window->btnSumTotal,              window->cbPlayer3->Window(),     window->cbPlayer2->Window(),
-        window->seTurn->Edit()};
-    EXPECT_EQ(walk(window->btnSave, false, cities.size()), cities);
+    const std::vector<HWND> cities{control("TabbedNotebook1"),
+                                   ui->lbCities->Window(),
+                                   ui->seCulture->Edit(),
+                                   spin("seFoodUse")->Edit(),
+                                   spin("seFoodStore")->Edit(),
+                                   spin("seProductWaste")->Edit(),
+                                   spin("seProductEff")->Edit(),
+                                   spin("seCorrupt")->Edit(),
+                                   spin("seCommHappy")->Edit(),
+                                   spin("seCommResearch")->Edit(),
+                                   spin("seCommIncome")->Edit(),
+                                   spin("seFoodTotal")->Edit(),
+                                   spin("seProductTotal")->Edit(),
+                                   spin("seCommTotal")->Edit(),
+                                   control("btnSetCityInfo"),
+                                   control("btnSumTotal"),
+                                   ui->cbPlayer3->Window(),
+                                   ui->cbPlayer2->Window(),
+                                   ui->seTurn->Edit()};
+    EXPECT_EQ(walk(control("btnSave"), false, cities.size()), cities);
     // Shift+Tab goes the other way.
     std::vector<HWND> back(cities.rbegin() + 1, cities.rend());
-    back.push_back(window->btnSave);
-    EXPECT_EQ(walk(window->seTurn->Edit(), true, back.size()), back);
+    back.push_back(control("btnSave"));
+    EXPECT_EQ(walk(ui->seTurn->Edit(), true, back.size()), back);
 
     window->ChoosePage(3);
-    EXPECT_EQ(walk(window->TabbedNotebook1, false, 1), std::vector<HWND>{window->seTurn->Edit()});
+    EXPECT_EQ(walk(control("TabbedNotebook1"), false, 1), std::vector<HWND>{ui->seTurn->Edit()});
 }
 
 TEST_F(Win32Window, TabKeyMovesTheFocusAndLeavingClampsTheTurn)
 {
     press(*window, VK_TAB);
-    EXPECT_EQ(GetFocus(), window->btnSave);
-    focus(window->seTurn->Edit());
-    window->seTurn->SetText("600");
+    EXPECT_EQ(GetFocus(), control("btnSave"));
+    focus(ui->seTurn->Edit());
+    ui->seTurn->SetText("600");
     press(*window, VK_TAB);
-    EXPECT_EQ(GetFocus(), window->edtDate->Window());
-    EXPECT_EQ(window->seTurn->Text(), "539");
+    EXPECT_EQ(GetFocus(), ui->edtDate->Window());
+    EXPECT_EQ(ui->seTurn->Text(), "539");
     // Only a real range clamps: a figure edit, and a text that reads as no integer, stay.
     window->ChoosePage(2);
-    focus(window->seCulture->Edit());
-    window->seCulture->SetText("-2147483648");
+    focus(ui->seCulture->Edit());
+    ui->seCulture->SetText("-2147483648");
     press(*window, VK_TAB);
-    EXPECT_EQ(window->seCulture->Text(), "-2147483648");
-    focus(window->seTurn->Edit());
-    window->seTurn->SetText("-");
+    EXPECT_EQ(ui->seCulture->Text(), "-2147483648");
+    focus(ui->seTurn->Edit());
+    ui->seTurn->SetText("-");
     press(*window, VK_TAB);
-    EXPECT_EQ(window->seTurn->Text(), "-");
+    EXPECT_EQ(ui->seTurn->Text(), "-");
 }
 
 TEST_F(Win32Window, ButtonsAnswerMnemonicsEnterAndSpaceButNotOnAHiddenPage)
@@ -446,36 +524,36 @@ TEST_F(Win32Window, ButtonsAnswerMnemonicsEnterAndSpaceButNotOnAHiddenPage)
     ran.clear();
     window->ChoosePage(2);
     mnemonic(*window, L'u');
-    focus(window->btnSumTotal);
+    focus(control("btnSumTotal"));
     press(*window, VK_RETURN);
     press(*window, VK_SPACE);
     EXPECT_EQ(ran, (std::vector<std::string>{"btnSetCityInfoClick", "btnSumTotalClick", "btnSumTotalClick"}));
 
     // Enter elsewhere presses nothing.
     ran.clear();
-    focus(window->edtDate->Window());
+    focus(ui->edtDate->Window());
     press(*window, VK_RETURN);
     EXPECT_TRUE(ran.empty());
 }
 
 TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
 {
-    focus(window->seTurn->Edit());
-    window->seTurn->SetText("");
+    focus(ui->seTurn->Edit());
+    ui->seTurn->SetText("");
     wchar_t separator[8] = {};
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
     for (wchar_t c : std::wstring(L"1a2 3\r+-") + separator[0] + L"$")
         typeChar(*window, c);
-    EXPECT_EQ(window->seTurn->Text(), "123+-" + WideText::Narrow(std::wstring(1, separator[0])))
+    EXPECT_EQ(ui->seTurn->Text(), "123+-" + WideText::Narrow(std::wstring(1, separator[0])))
         << "letters, blanks, Enter and \"$\" are refused";
-    EXPECT_EQ(window->seTurn->RefusedCharacters(), 4);
+    EXPECT_EQ(ui->seTurn->RefusedCharacters(), 4);
 
-    window->seTurn->SetValue(538);
+    ui->seTurn->SetValue(538);
     ran.clear();
     press(*window, VK_UP);
-    EXPECT_EQ(window->seTurn->Text(), "539");
+    EXPECT_EQ(ui->seTurn->Text(), "539");
     press(*window, VK_UP);
-    EXPECT_EQ(window->seTurn->Text(), "539");
+    EXPECT_EQ(ui->seTurn->Text(), "539");
     // Every release runs the handler, after the key's own effect; a release whose press the window
     // never saw (the Enter that closed a box over it) does not.
     EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 38", "seTurnKeyUp 38"}));
@@ -487,7 +565,7 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
     EXPECT_EQ(ran, (std::vector<std::string>{"seTurnKeyUp 16"}));
     // Tab pressed in the page's last control goes up in the turn edit, where it moved the focus.
     ran.clear();
-    focus(window->lbCiv->Window());
+    focus(ui->lbCiv->Window());
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
     pump(*window);
     PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1 | (LPARAM{3} << 30));
@@ -496,19 +574,19 @@ TEST_F(Win32Window, SpinEditTypingStepsAndKeyRelease)
 
     // The up-down's buttons step without a key event; the figure edits wrap in 32 bits.
     window->ChoosePage(2);
-    window->seCulture->SetValue(2147483647);
+    ui->seCulture->SetValue(2147483647);
     ran.clear();
-    HWND upDown = window->seCulture->UpDown();
+    HWND upDown = ui->seCulture->UpDown();
     RECT r{};
     GetClientRect(upDown, &r);
     PostMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
     PostMessageW(upDown, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
     pump(*window);
-    EXPECT_EQ(window->seCulture->Text(), "-2147483648");
+    EXPECT_EQ(ui->seCulture->Text(), "-2147483648");
     PostMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom - 2));
     PostMessageW(upDown, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom - 2));
     pump(*window);
-    EXPECT_EQ(window->seCulture->Text(), "2147483647");
+    EXPECT_EQ(ui->seCulture->Text(), "2147483647");
     EXPECT_TRUE(ran.empty());
 }
 
@@ -523,8 +601,8 @@ size_t shownCharacters(const Win32SpinEdit& spin)
     size_t shown = 0;
     while (shown < text.size()) {
         const std::wstring start = text.substr(0, shown + 1);
-        if (Win32Label::TextSize(spin.Edit(), reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), start).cx >
-            room.right - room.left)
+        if (Win32Label::TextSize(spin.Edit(), reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), start).cx
+            > room.right - room.left)
             break;
         ++shown;
     }
@@ -539,21 +617,27 @@ size_t shownCharacters(const Win32SpinEdit& spin)
 TEST_F(Win32Window, TextsFitTheirControlsAt96120And144Dpi)
 {
     window->ChoosePage(2);
-    const Win32MainWindow& w = *window;
     const std::pair<const Win32Label*, HWND> named[] = {
-        {w.lblTurn.get(), w.seTurn->Edit()},           {w.lblDate.get(), w.edtDate->Window()},
-        {w.Label4.get(), w.cbPlayer3->Window()},       {w.lblCulture.get(), w.seCulture->Edit()},
-        {w.lblFoodUse.get(), w.seFoodUse->Edit()},     {w.lblFoodStore.get(), w.seFoodStore->Edit()},
-        {w.lblFoodTotal.get(), w.seFoodTotal->Edit()}, {w.lblProductWaste.get(), w.seProductWaste->Edit()},
-        {w.lblProductEff.get(), w.seProductEff->Edit()}, {w.lblProductTotal.get(), w.seProductTotal->Edit()},
-        {w.lblCorrupt.get(), w.seCorrupt->Edit()},     {w.lblCommHappy.get(), w.seCommHappy->Edit()},
-        {w.Label1.get(), w.seCommResearch->Edit()},    {w.Label3.get(), w.seCommIncome->Edit()},
-        {w.lblCommTotal.get(), w.seCommTotal->Edit()},
+        {label("lblTurn"), ui->seTurn->Edit()},
+        {label("lblDate"), ui->edtDate->Window()},
+        {label("Label4"), ui->cbPlayer3->Window()},
+        {label("lblCulture"), ui->seCulture->Edit()},
+        {label("lblFoodUse"), spin("seFoodUse")->Edit()},
+        {label("lblFoodStore"), spin("seFoodStore")->Edit()},
+        {label("lblFoodTotal"), spin("seFoodTotal")->Edit()},
+        {label("lblProductWaste"), spin("seProductWaste")->Edit()},
+        {label("lblProductEff"), spin("seProductEff")->Edit()},
+        {label("lblProductTotal"), spin("seProductTotal")->Edit()},
+        {label("lblCorrupt"), spin("seCorrupt")->Edit()},
+        {label("lblCommHappy"), spin("seCommHappy")->Edit()},
+        {label("Label1"), spin("seCommResearch")->Edit()},
+        {label("Label3"), spin("seCommIncome")->Edit()},
+        {label("lblCommTotal"), spin("seCommTotal")->Edit()},
     };
-    Win32SpinEdit* figures[] = {w.seCulture.get(), w.seFoodUse.get(), w.seFoodStore.get(), w.seFoodTotal.get(),
-                                      w.seProductWaste.get(), w.seProductEff.get(), w.seProductTotal.get(),
-                                      w.seCorrupt.get(), w.seCommHappy.get(), w.seCommResearch.get(),
-                                      w.seCommIncome.get(), w.seCommTotal.get()};
+    Win32SpinEdit* figures[] = {spin("seCulture"),      spin("seFoodUse"),      spin("seFoodStore"),
+                                spin("seFoodTotal"),    spin("seProductWaste"), spin("seProductEff"),
+                                spin("seProductTotal"), spin("seCorrupt"),      spin("seCommHappy"),
+                                spin("seCommResearch"), spin("seCommIncome"),   spin("seCommTotal")};
     const char* fileNames[] = {
         "Z:\\home\\player\\.wine\\drive_c\\Games\\Saved Games of a Long Campaign\\AV1_untick1.sav",
         "C:\\Users\\Player\\Saves\\AV1_untick1.sav", "D:\\Games\\Saves\\WWWWWWWW.SAV"};
@@ -575,8 +659,8 @@ TEST_F(Win32Window, TextsFitTheirControlsAt96120And144Dpi)
             EXPECT_LT(at.right, left(control)) << label->Caption() << " runs under its control";
         }
         for (const char* name : fileNames) {
-            window->lblFileName->SetCaption(name);
-            const auto [painted, whole] = paintedAndWholeText(window->lblFileName->Window(), WideText::Widen(name));
+            ui->lblFileName->SetCaption(name);
+            const auto [painted, whole] = paintedAndWholeText(ui->lblFileName->Window(), WideText::Widen(name));
             EXPECT_EQ(painted, whole) << name;
         }
         for (Win32SpinEdit* figure : figures) {
@@ -592,33 +676,33 @@ TEST_F(Win32Window, TextsFitTheirControlsAt96120And144Dpi)
 TEST_F(Win32Window, LabelsShowTheirTextAsItIsAndFitIt)
 {
     RECT before{};
-    GetWindowRect(window->lblFileName->Window(), &before);
-    window->lblFileName->SetCaption("File Name: C:\\Saves\\R&D of a much longer name.SAV");
+    GetWindowRect(ui->lblFileName->Window(), &before);
+    ui->lblFileName->SetCaption("File Name: C:\\Saves\\R&D of a much longer name.SAV");
     RECT after{};
-    GetWindowRect(window->lblFileName->Window(), &after);
+    GetWindowRect(ui->lblFileName->Window(), &after);
     EXPECT_GT(after.right - after.left, before.right - before.left);
-    EXPECT_EQ(window->lblFileName->Caption(), "File Name: C:\\Saves\\R&D of a much longer name.SAV");
-    EXPECT_TRUE(GetWindowLongW(window->lblFileName->Window(), GWL_STYLE) & SS_NOPREFIX);
+    EXPECT_EQ(ui->lblFileName->Caption(), "File Name: C:\\Saves\\R&D of a much longer name.SAV");
+    EXPECT_TRUE(GetWindowLongW(ui->lblFileName->Window(), GWL_STYLE) & SS_NOPREFIX);
 }
 
 TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
 {
     window->ChoosePage(1);
     for (const char* name : {"Romans", "Greeks", "Zulus"})
-        window->cbPlayer->AddItem(name);
-    window->cbPlayer->SelectItem(0);
-    focus(window->cbPlayer->Window());
+        ui->cbPlayer->AddItem(name);
+    ui->cbPlayer->SelectItem(0);
+    focus(ui->cbPlayer->Window());
     press(*window, VK_DOWN);
     ASSERT_FALSE(ran.empty());
     EXPECT_EQ(ran.front(), "cbPlayerChange 1 Greeks");
 
     // A click on an item of the open list is one pick, with the item shown.
     ran.clear();
-    SendMessageW(window->cbPlayer->Window(), CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(ui->cbPlayer->Window(), CB_SHOWDROPDOWN, TRUE, 0);
     pump(*window);
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
-    ASSERT_TRUE(GetComboBoxInfo(window->cbPlayer->Window(), &info));
+    ASSERT_TRUE(GetComboBoxInfo(ui->cbPlayer->Window(), &info));
     RECT item{};
     SendMessageW(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
@@ -626,7 +710,7 @@ TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
     PostMessageW(info.hwndList, WM_LBUTTONUP, 0, at);
     pump(*window);
     EXPECT_EQ(ran, std::vector<std::string>{"cbPlayerChange 2 Zulus"});
-    EXPECT_FALSE(SendMessageW(window->cbPlayer->Window(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_FALSE(SendMessageW(ui->cbPlayer->Window(), CB_GETDROPPEDSTATE, 0, 0));
 
     // Typing into the field raises it too.
     ran.clear();
@@ -635,27 +719,25 @@ TEST_F(Win32Window, UserSelectionRaisesTheEventWithThePickedItemShown)
     EXPECT_EQ(ran.back().rfind("cbPlayerChange", 0), 0u);
 
     window->ChoosePage(2);
-    window->lbCities->AddRow("Rome");
-    window->lbCities->AddRow("Veii");
-    window->lbCities->SelectRow(0);
+    ui->lbCities->AddRow("Rome");
+    ui->lbCities->AddRow("Veii");
+    ui->lbCities->SelectRow(0);
     ran.clear();
-    focus(window->lbCities->Window());
+    focus(ui->lbCities->Window());
     press(*window, VK_DOWN);
     EXPECT_EQ(ran, (std::vector<std::string>{"lbCitiesClick"}));
-    EXPECT_EQ(window->lbCities->ItemIndex(), 1);
+    EXPECT_EQ(ui->lbCities->ItemIndex(), 1);
 }
 
 TEST_F(Win32Window, AListFilledByAHandlerIsDrawnWithItsScrollBarOnceTheHandlerReturns)
 {
     // More rows than the civilization list shows; the list holds its drawing while they come.
     constexpr int Rows = 40;
-    HWND list = window->lbCiv->Window();
-    Win32MainWindow::Events events;
-    events.btnLoadClick = [&] {
-        for (int i = 0; i < Rows; ++i)
-            window->lbCiv->AddRow("Civ " + std::to_string(i));
-    };
-    window->SetEvents(std::move(events));
+    HWND list = ui->lbCiv->Window();
+    standIn.handlers = {{"btnLoadClick", [&](const UserEvent&) {
+                             for (int i = 0; i < Rows; ++i)
+                                 ui->lbCiv->AddRow("Civ " + std::to_string(i));
+                         }}};
     mnemonic(*window, L'l');
 
     SCROLLINFO after{sizeof(after), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
@@ -669,10 +751,10 @@ TEST_F(Win32Window, AListFilledByAHandlerIsDrawnWithItsScrollBarOnceTheHandlerRe
 
 TEST_F(Win32Window, AnExceptionFromAHandlerIsShownInTheErrorBoxAndTheWindowGoesOn)
 {
-    Win32MainWindow::Events events;
-    events.btnLoadClick = [] { throw std::runtime_error("Cannot open Z:\\missing.SAV"); };
-    events.btnSaveClick = [this] { ran.push_back("btnSaveClick"); };
-    window->SetEvents(std::move(events));
+    standIn.handlers = {
+        {"btnLoadClick", [](const UserEvent&) { throw std::runtime_error("Cannot open Z:\\missing.SAV"); }},
+        {"btnSaveClick", [this](const UserEvent&) { ran.push_back("btnSaveClick"); }},
+    };
     BoxAnswerer answerer;
     mnemonic(*window, L'l');
     EXPECT_EQ(answerer.seen.count, 1);
@@ -690,15 +772,15 @@ TEST_F(Win32Window, AnExceptionFromAHandlerIsShownInTheErrorBoxAndTheWindowGoesO
 
 TEST_F(Win32Window, DateFieldIsSilver)
 {
-    HDC dc = GetDC(window->edtDate->Window());
-    const LRESULT brush = SendMessageW(GetParent(window->edtDate->Window()), WM_CTLCOLOREDIT,
-                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window->edtDate->Window()));
+    HDC dc = GetDC(ui->edtDate->Window());
+    const LRESULT brush = SendMessageW(GetParent(ui->edtDate->Window()), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(ui->edtDate->Window()));
     EXPECT_NE(brush, 0);
     EXPECT_EQ(GetBkColor(dc), RGB(192, 192, 192));
     LOGBRUSH logical{};
     GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof(logical), &logical);
     EXPECT_EQ(logical.lbColor, RGB(192, 192, 192));
-    ReleaseDC(window->edtDate->Window(), dc);
+    ReleaseDC(ui->edtDate->Window(), dc);
 }
 
 // Runs the thread's messages, timers included, until `done` or two seconds have passed.
@@ -718,41 +800,49 @@ void pumpUntil(Win32MainWindow& window, Done done)
 // leave the running one in place.
 TEST(Win32WindowStart, AHandlerBeforeTheHiddenPagesAreMadeFindsThemMade)
 {
-    Win32MainWindow window(false);
+    SaveDocument document;
+    Win32MainWindow window(document, MainEnvironment{}, false);
+    StandInHandlers standIn;
     int clicks = 0;
     bool allMade = false;
-    Win32MainWindow::Events events;
-    events.btnLoadClick = [&] {
+    standIn.handlers["btnLoadClick"] = [&](const UserEvent&) {
         ++clicks;
-        allMade = window.cbPlayer->Window() && window.cbPlayer3->Window() && window.lbCities->Window()
-                  && window.cb[1]->Window() && window.cb[82]->Window() && window.seCulture->Edit()
-                  && window.seCommTotal->Edit() && window.btnSetCityInfo;
+        allMade = true;
+        for (const char* name :
+             {"cbPlayer", "cbPlayer3", "lbCities", "cb1", "cb82", "seCulture", "seCommTotal", "btnSetCityInfo"})
+            allMade = allMade && window.ControlWindow(name);
+        allMade = allMade && window.Control<Win32SpinEdit>("seCulture").Edit()
+                  && window.Control<Win32CheckBox>("cb82").Window();
     };
-    window.SetEvents(std::move(events));
+    window.RouteEventsTo(&standIn);
     window.Show(SW_SHOWNORMAL);
-    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);  // before the window had any idle time
+    HWND load = window.ControlWindow("btnLoad");
+    SendMessageW(load, BM_CLICK, 0, 0);  // before the window had any idle time
     EXPECT_TRUE(allMade);
-    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);
+    SendMessageW(load, BM_CLICK, 0, 0);
     EXPECT_EQ(clicks, 2);
 }
 
-// Idle time makes the hidden pages, then does the window's work after it has shown itself a piece
-// at a time until a piece says none is left, and again after each load.
-TEST(Win32WindowStart, IdleTimeMakesThePagesThenRunsTheShownWorkToItsEnd)
+// Idle time makes the hidden pages, then runs the handlers' idle work a piece at a time until a
+// piece says none is left, and again after an event that leaves it to do anew.
+TEST(Win32WindowStart, IdleTimeMakesThePagesThenRunsTheIdleWorkToItsEnd)
 {
-    Win32MainWindow window(false);
+    SaveDocument document;
+    Win32MainWindow window(document, MainEnvironment{}, false);
+    StandInHandlers standIn;
     int pieces = 0;
     int loads = 0;
-    Win32MainWindow::Events events;
-    events.btnLoadClick = [&] { ++loads; };
-    events.afterShown = [&] { return ++pieces % 3 != 0; };
-    window.SetEvents(std::move(events));
+    standIn.handlers["btnLoadClick"] = [&](const UserEvent&) { ++loads; };
+    standIn.preparation = [&] { return ++pieces % 3 != 0; };
+    window.RouteEventsTo(&standIn);
     window.Show(SW_SHOWNORMAL);
     pumpUntil(window, [&] { return pieces == 3; });
-    EXPECT_TRUE(window.cb[82]->Window());
+    EXPECT_TRUE(window.ControlWindow("cb82"));
     EXPECT_EQ(pieces, 3);
 
-    SendMessageW(window.btnLoad, BM_CLICK, 0, 0);
+    standIn.unprepared = true;
+    SendMessageW(window.ControlWindow("btnLoad"), BM_CLICK, 0, 0);
+    standIn.unprepared = false;
     pumpUntil(window, [&] { return pieces == 6; });
     EXPECT_EQ(pieces, 6);
     const ULONGLONG until = GetTickCount64() + 100;
@@ -795,15 +885,14 @@ TEST(Win32OpenDialogFilter, TheDialogShowsSaveGame)
     Win32OpenDialog dialog;
     dialog.SetFilter("Save Game (*)");
     shownFileType.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), readFileType, 0);
-    });
+    const UINT_PTR timer = SetTimer(
+        nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), readFileType, 0); });
     EXPECT_FALSE(dialog.Execute());
     KillTimer(nullptr, timer);
     EXPECT_EQ(shownFileType, L"Save Game");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -821,14 +910,14 @@ TEST_F(Win32Window, ScrollBarsOnlyWhileTheClientAreaIsTooSmall)
     // Scrolled to the far end, the notebook's right edge shows at the client's.
     SendMessageW(window->Window(), WM_HSCROLL, SB_BOTTOM, 0);
     RECT notebook{};
-    GetWindowRect(window->TabbedNotebook1, &notebook);
+    GetWindowRect(control("TabbedNotebook1"), &notebook);
     MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
     GetClientRect(window->Window(), &client);
     EXPECT_EQ(notebook.right + 8, client.right);
     SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(window->Window(), &client);
     EXPECT_EQ(bars(), std::make_pair(client.right < 721, client.bottom < 559)) << client.right << "x" << client.bottom;
-    GetWindowRect(window->btnLoad, &notebook);
+    GetWindowRect(control("btnLoad"), &notebook);
     MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&notebook), 2);
     EXPECT_EQ(notebook.left, 8) << "back at the start once everything fits";
 }
@@ -837,7 +926,7 @@ TEST_F(Win32Window, TheWheelScrollsAWindowTooSmallForItsControls)
 {
     const auto top = [this] {
         RECT at{};
-        GetWindowRect(window->btnLoad, &at);
+        GetWindowRect(control("btnLoad"), &at);
         MapWindowPoints(nullptr, window->Window(), reinterpret_cast<POINT*>(&at), 2);
         return at.top;
     };
@@ -846,22 +935,22 @@ TEST_F(Win32Window, TheWheelScrollsAWindowTooSmallForItsControls)
         SendMessageW(over, message, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
     };
     ASSERT_EQ(top(), 8);
-    wheel(window->btnLoad, WM_MOUSEWHEEL, WHEEL_DELTA);
+    wheel(control("btnLoad"), WM_MOUSEWHEEL, WHEEL_DELTA);
     EXPECT_EQ(top(), 8) << "everything fits: nothing to scroll";
 
     SetWindowPos(window->Window(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA);
+    wheel(control("btnLoad"), WM_MOUSEWHEEL, -WHEEL_DELTA);
     const int down = top();
     EXPECT_LT(down, 8) << "a notch towards the user scrolls down";
-    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
+    wheel(control("btnLoad"), WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
     EXPECT_EQ(top(), down) << "half a notch waits for the other half";
-    wheel(window->btnLoad, WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
+    wheel(control("btnLoad"), WM_MOUSEWHEEL, -WHEEL_DELTA / 2);
     EXPECT_LT(top(), down);
     for (int i = 0; i < 100; ++i)
-        wheel(window->btnLoad, WM_MOUSEWHEEL, WHEEL_DELTA);
+        wheel(control("btnLoad"), WM_MOUSEWHEEL, WHEEL_DELTA);
     EXPECT_EQ(top(), 8) << "back at the top, and no further";
 
     SetWindowPos(window->Window(), nullptr, 0, 0, 729, 586, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-} // namespace
+}  // namespace

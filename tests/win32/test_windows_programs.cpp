@@ -49,7 +49,8 @@ std::wstring versionString(const std::vector<uint8_t>& block, const wchar_t* nam
 
 std::string manifestOf(const std::filesystem::path& file)
 {
-    const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module =
+        LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module)
         return {};
     std::string text;
@@ -97,8 +98,8 @@ TEST(WindowsPrograms, EachCarriesTheProjectsVersion)
 TEST(WindowsPrograms, EachManifestNamesWindows7To11LongPathsAndTheUsersOwnRights)
 {
     const std::vector<unsigned> parts = versionParts();
-    const std::string version = "version=\"" + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." +
-                                std::to_string(parts[2]) + "." + std::to_string(parts[3]) + "\"";
+    const std::string version = "version=\"" + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "."
+                                + std::to_string(parts[2]) + "." + std::to_string(parts[3]) + "\"";
     for (const ProgramCase& c : Programs) {
         SCOPED_TRACE(c.name);
         const std::string manifest = manifestOf(program(c.name));
@@ -155,8 +156,8 @@ protected:
         words.insert(words.end(), args.begin(), args.end());
         std::wstring line = PathFromUtf8(WindowsCommandLine(words)).wstring();
         PROCESS_INFORMATION started{};
-        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &started));
+        EXPECT_TRUE(
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
         return started;
     }
 
@@ -181,9 +182,9 @@ TEST_F(ToolConsole, GetsItsCodePageBackWhenTheToolEnds)
     ScratchDir dir;
     const std::string game = Utf8(SaveBuilder(2048).turn(7).writeFile(dir.path(), "game.sav"));
     const std::vector<std::vector<std::string>> runs{
-        {"info", game},                  // output written, success
-        {"info", game + ".missing"},     // a file error
-        {"--no-such-option"},            // refused usage
+        {"info", game},               // output written, success
+        {"info", game + ".missing"},  // a file error
+        {"--no-such-option"},         // refused usage
     };
     for (const auto& args : runs) {
         SCOPED_TRACE(args.front());
@@ -198,8 +199,9 @@ TEST_F(ToolConsole, GetsItsCodePageBackWhenCtrlCEndsTheTool)
     ScratchDir dir;
     const std::filesystem::path game = SaveBuilder(2048).turn(7).writeFile(dir.path(), "game.sav");
     // The save waits for a lock another program holds: long enough for the key to come meanwhile.
-    HANDLE held = CreateFileW(game.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileW(game.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     OVERLAPPED from{};
     ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from));
@@ -217,4 +219,4 @@ TEST_F(ToolConsole, GetsItsCodePageBackWhenCtrlCEndsTheTool)
     EXPECT_EQ(ReadFileBytes(game), SaveBuilder(2048).turn(7).data()) << "nothing was written";
 }
 
-} // namespace
+}  // namespace

@@ -3,9 +3,9 @@
 // first MaxListedPlayers of them, keeps their order and mapping, and the load stays whole.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
 
@@ -17,8 +17,14 @@ namespace {
 constexpr int Records = 806281;
 constexpr int64_t FirstRecord = SaveBufCapacity - int64_t{Records} * PlayerRecordReach;  // the last ends the file
 
-uint8_t slotOf(int record) { return static_cast<uint8_t>(record % PlayerSlots); }
-uint8_t civOf(int record) { return static_cast<uint8_t>(record % KnownCivNames); }
+uint8_t slotOf(int record)
+{
+    return static_cast<uint8_t>(record % PlayerSlots);
+}
+uint8_t civOf(int record)
+{
+    return static_cast<uint8_t>(record % KnownCivNames);
+}
 
 SaveBuilder packedWithPlayers()
 {
@@ -29,7 +35,7 @@ SaveBuilder packedWithPlayers()
     return save;
 }
 
-} // namespace
+}  // namespace
 
 class TestPackedPlayers : public EditorTestCase {
     Q_OBJECT
@@ -50,10 +56,10 @@ private slots:
             if (slotOf(i) != 0)
                 players << name;
         }
-        QCOMPARE(w().lbCiv->count(), MaxListedPlayers);
+        QCOMPARE(ui().lbCiv->count(), MaxListedPlayers);
         for (int row = 0; row < MaxListedPlayers; ++row)
-            QCOMPARE(w().lbCiv->item(row)->text(), civs[row]);
-        for (const ComboBox* box : {w().cbPlayer, w().cbPlayer2, w().cbPlayer3}) {
+            QCOMPARE(ui().lbCiv->item(row)->text(), civs[row]);
+        for (const QtComboBox* box : {ui().cbPlayer, ui().cbPlayer2, ui().cbPlayer3}) {
             QCOMPARE(box->count(), int(players.size()));
             for (int item = 0; item < box->count(); ++item)
                 QCOMPARE(box->itemText(item), players[item]);  // item k: the (k + 1)-th listed non-barbarian
@@ -66,7 +72,7 @@ private slots:
             QCOMPARE(int(tables.Players[slot].Civ), int(civOf(last)));
         }
         QCOMPARE(tables.CityCount, 0);
-        QCOMPARE(w().lblFilesize->text(), QStringLiteral("File size in bytes: %1").arg(SaveBufCapacity));
+        QCOMPARE(ui().lblFilesize->text(), QStringLiteral("File size in bytes: %1").arg(SaveBufCapacity));
         QCOMPARE(e().document().CurTurn, 12);
         QVERIFY(e().image() == save.data());
     }

@@ -2,11 +2,11 @@
 // The window as it comes up: captions, contents, places and sizes, and where Tab takes the focus.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,36 +33,28 @@ class TestStartup : public EditorTestCase {
     // Every control a row of a table may name, and the four pages as "page 0" to "page 3".
     void nameControls()
     {
-        MainWindow& f = w();
+        QtMainWindow& f = w();
         byName_.clear();
-        const std::pair<const char*, QWidget*> named[] = {
-            {"window", f.client}, {"btnLoad", f.btnLoad}, {"btnSave", f.btnSave},
-            {"lblFilesize", f.lblFilesize}, {"lblFileName", f.lblFileName}, {"lblTurn", f.lblTurn},
-            {"seTurn", f.seTurn}, {"btnResetDate", f.btnResetDate}, {"lblDate", f.lblDate},
-            {"edtDate", f.edtDate}, {"lblcreator", f.lblcreator}, {"lblUpdateDate", f.lblUpdateDate},
-            {"lblEmail", f.lblEmail}, {"lblURL", f.lblURL}, {"TabbedNotebook1", f.TabbedNotebook1},
-            {"tabs", f.TabbedNotebook1->tabBar()}, {"lbCiv", f.lbCiv}, {"cbPlayer", f.cbPlayer},
-            {"btnUpdateAdv", f.btnUpdateAdv}, {"btnSelectAll", f.btnSelectAll}, {"btnClearAll", f.btnClearAll},
-            {"gbAncient", f.gbAncient}, {"gbMiddle", f.gbMiddle}, {"gbIndustrial", f.gbIndustrial},
-            {"gbModern", f.gbModern}, {"cbPlayer2", f.cbPlayer2}, {"Label2", f.Label2}, {"lbCities", f.lbCities},
-            {"gbCityInfo", f.gbCityInfo}, {"Label4", f.Label4}, {"cbPlayer3", f.cbPlayer3},
-            {"lblCulture", f.lblCulture}, {"seCulture", f.seCulture}, {"btnSumTotal", f.btnSumTotal},
-            {"btnSetCityInfo", f.btnSetCityInfo}, {"lblFoodUse", f.lblFoodUse}, {"seFoodUse", f.seFoodUse},
-            {"lblFoodStore", f.lblFoodStore}, {"seFoodStore", f.seFoodStore}, {"lblFoodTotal", f.lblFoodTotal},
-            {"seFoodTotal", f.seFoodTotal}, {"lblProductWaste", f.lblProductWaste},
-            {"seProductWaste", f.seProductWaste}, {"lblProductEff", f.lblProductEff},
-            {"seProductEff", f.seProductEff}, {"lblProductTotal", f.lblProductTotal},
-            {"seProductTotal", f.seProductTotal}, {"lblCorrupt", f.lblCorrupt}, {"seCorrupt", f.seCorrupt},
-            {"lblCommHappy", f.lblCommHappy}, {"seCommHappy", f.seCommHappy}, {"Label1", f.Label1},
-            {"seCommResearch", f.seCommResearch}, {"Label3", f.Label3}, {"seCommIncome", f.seCommIncome},
-            {"lblCommTotal", f.lblCommTotal}, {"seCommTotal", f.seCommTotal},
+        const char* const names[] = {
+            "btnLoad",      "btnSave",         "lblFilesize",    "lblFileName",     "lblTurn",        "seTurn",
+            "btnResetDate", "lblDate",         "edtDate",        "lblcreator",      "lblUpdateDate",  "lblEmail",
+            "lblURL",       "TabbedNotebook1", "lbCiv",          "cbPlayer",        "btnUpdateAdv",   "btnSelectAll",
+            "btnClearAll",  "gbAncient",       "gbMiddle",       "gbIndustrial",    "gbModern",       "cbPlayer2",
+            "Label2",       "lbCities",        "gbCityInfo",     "Label4",          "cbPlayer3",      "lblCulture",
+            "seCulture",    "btnSumTotal",     "btnSetCityInfo", "lblFoodUse",      "seFoodUse",      "lblFoodStore",
+            "seFoodStore",  "lblFoodTotal",    "seFoodTotal",    "lblProductWaste", "seProductWaste", "lblProductEff",
+            "seProductEff", "lblProductTotal", "seProductTotal", "lblCorrupt",      "seCorrupt",      "lblCommHappy",
+            "seCommHappy",  "Label1",          "seCommResearch", "Label3",          "seCommIncome",   "lblCommTotal",
+            "seCommTotal",
         };
-        for (const auto& [name, widget] : named)
-            byName_[QString::fromLatin1(name)] = widget;
+        for (const char* name : names)
+            byName_[QString::fromLatin1(name)] = f.Control(name);
+        byName_[QStringLiteral("window")] = f.client;
+        byName_[QStringLiteral("tabs")] = ui().TabbedNotebook1->tabBar();
         for (int i = 1; i <= 82; ++i)
-            byName_[QStringLiteral("cb%1").arg(i)] = f.cb[size_t(i)];
+            byName_[QStringLiteral("cb%1").arg(i)] = ui().cb[size_t(i)];
         for (int i = 0; i < 4; ++i)
-            byName_[QStringLiteral("page %1").arg(i)] = f.TabbedNotebook1->widget(i);
+            byName_[QStringLiteral("page %1").arg(i)] = ui().TabbedNotebook1->widget(i);
     }
 
     QWidget* named(const QString& name)
@@ -83,8 +75,8 @@ class TestStartup : public EditorTestCase {
 
     static QStringList figureEdits()
     {
-        return {"seCulture", "seFoodUse", "seFoodStore", "seFoodTotal", "seProductWaste", "seProductEff",
-                "seProductTotal", "seCorrupt", "seCommHappy", "seCommResearch", "seCommIncome", "seCommTotal"};
+        return {"seCulture",      "seFoodUse", "seFoodStore", "seFoodTotal",    "seProductWaste", "seProductEff",
+                "seProductTotal", "seCorrupt", "seCommHappy", "seCommResearch", "seCommIncome",   "seCommTotal"};
     }
 
 private slots:
@@ -104,12 +96,12 @@ private slots:
         QVERIFY(!w().scroller->verticalScrollBar()->isVisible());
 
         const QStringList pages{"Civilizations", "Advances", "Cities", "Units"};
-        QCOMPARE(w().TabbedNotebook1->count(), int(pages.size()));
+        QCOMPARE(ui().TabbedNotebook1->count(), int(pages.size()));
         for (int i = 0; i < pages.size(); ++i)
-            QCOMPARE(w().TabbedNotebook1->tabText(i), pages[i]);
-        QCOMPARE(w().TabbedNotebook1->currentIndex(), 0);
-        QVERIFY(w().lbCiv->isVisible());
-        QCOMPARE(w().TabbedNotebook1->widget(3)->children().size(), 0);  // "Units" is empty
+            QCOMPARE(ui().TabbedNotebook1->tabText(i), pages[i]);
+        QCOMPARE(ui().TabbedNotebook1->currentIndex(), 0);
+        QVERIFY(ui().lbCiv->isVisible());
+        QCOMPARE(ui().TabbedNotebook1->widget(3)->children().size(), 0);  // "Units" is empty
         QCOMPARE(focusName(), QStringLiteral("btnLoad"));
     }
 
@@ -123,17 +115,17 @@ private slots:
         QApplication::setPalette(dark);
         EditorUnderTest themed;
         QApplication::setPalette(before);
-        const QPalette date = themed.window().edtDate->palette();
+        const QPalette date = themed.controls().edtDate->palette();
         QCOMPARE(date.color(QPalette::Base), QColor(192, 192, 192));
         QVERIFY(date.color(QPalette::Text).lightness() < 64);
     }
 
     void startUpContents()
     {
-        MainWindow& f = w();
+        const WindowControls& f = ui();
         QCOMPARE(f.lblFilesize->text(), QStringLiteral("File Size in bytes:"));
         QCOMPARE(f.lblFileName->text(), QStringLiteral("File Name: "));
-        QCOMPARE(f.lblTurn->text(), QStringLiteral("Turns (0..539)"));
+        QCOMPARE(qobject_cast<QLabel*>(named(QStringLiteral("lblTurn")))->text(), QStringLiteral("Turns (0..539)"));
         QCOMPARE(f.lblDate->text(), QStringLiteral("Date"));
         QCOMPARE(f.seTurn->text(), QStringLiteral("0"));
         QCOMPARE(f.seTurn->MinValue(), 0);
@@ -146,7 +138,7 @@ private slots:
         QCOMPARE(f.btnResetDate->text(), QStringLiteral("&Reset Date"));
         QCOMPARE(f.lbCiv->count(), 0);
         QCOMPARE(f.lbCities->count(), 0);
-        for (ComboBox* box : {f.cbPlayer, f.cbPlayer2, f.cbPlayer3}) {
+        for (QtComboBox* box : {f.cbPlayer, f.cbPlayer2, f.cbPlayer3}) {
             QCOMPARE(box->count(), 0);
             QCOMPARE(box->currentText(), QString());
             QCOMPARE(box->ItemIndex(), -1);
@@ -154,7 +146,7 @@ private slots:
         for (int i = 1; i <= 82; ++i)
             QVERIFY2(!f.cb[size_t(i)]->isChecked(), qPrintable(QStringLiteral("cb%1").arg(i)));
         for (const QString& name : figureEdits()) {
-            auto* edit = qobject_cast<SpinEdit*>(named(name));
+            auto* edit = qobject_cast<QtSpinEdit*>(named(name));
             QVERIFY2(edit, qPrintable(name));
             QCOMPARE(edit->text(), QStringLiteral("0"));
             QCOMPARE(edit->MinValue(), 0);
@@ -170,30 +162,54 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("cb1") << "cb1" << "Bronze Working";
-        QTest::newRow("cb21") << "cb21" << "Construction";
-        QTest::newRow("cb22") << "cb22" << "Monotheism";
-        QTest::newRow("cb43") << "cb43" << "Military Tradition";
-        QTest::newRow("cb44") << "cb44" << "Nationalism";
-        QTest::newRow("cb58") << "cb58" << "Replacable Parts";
-        QTest::newRow("cb65") << "cb65" << "Radio";
-        QTest::newRow("cb66") << "cb66" << "Rocketry";
-        QTest::newRow("cb82") << "cb82" << "Integrated Defense";
-        QTest::newRow("gbAncient") << "gbAncient" << "Ancient Times";
-        QTest::newRow("gbMiddle") << "gbMiddle" << "Middle Age";
-        QTest::newRow("gbIndustrial") << "gbIndustrial" << "Industrial Age";
-        QTest::newRow("gbModern") << "gbModern" << "Modern Times";
-        QTest::newRow("gbCityInfo") << "gbCityInfo" << "City Information";
-        QTest::newRow("btnUpdateAdv") << "btnUpdateAdv" << "Update Advances";
-        QTest::newRow("btnSelectAll") << "btnSelectAll" << "Select All Advances";
-        QTest::newRow("btnClearAll") << "btnClearAll" << "Clear All Advances";
-        QTest::newRow("btnSumTotal") << "btnSumTotal" << "Sum Total";
-        QTest::newRow("btnSetCityInfo") << "btnSetCityInfo" << "&Update City Info";
-        QTest::newRow("Label2") << "Label2" << "Cities";
-        QTest::newRow("Label4") << "Label4" << "Owner:";
-        QTest::newRow("lblFoodUse") << "lblFoodUse" << "Food (Use) :";
-        QTest::newRow("lblProductWaste") << "lblProductWaste" << "Production (Waste) :";
-        QTest::newRow("lblCommTotal") << "lblCommTotal" << "Commerce (Total) :";
+        QTest::newRow("cb1") << "cb1"
+                             << "Bronze Working";
+        QTest::newRow("cb21") << "cb21"
+                              << "Construction";
+        QTest::newRow("cb22") << "cb22"
+                              << "Monotheism";
+        QTest::newRow("cb43") << "cb43"
+                              << "Military Tradition";
+        QTest::newRow("cb44") << "cb44"
+                              << "Nationalism";
+        QTest::newRow("cb58") << "cb58"
+                              << "Replacable Parts";
+        QTest::newRow("cb65") << "cb65"
+                              << "Radio";
+        QTest::newRow("cb66") << "cb66"
+                              << "Rocketry";
+        QTest::newRow("cb82") << "cb82"
+                              << "Integrated Defense";
+        QTest::newRow("gbAncient") << "gbAncient"
+                                   << "Ancient Times";
+        QTest::newRow("gbMiddle") << "gbMiddle"
+                                  << "Middle Age";
+        QTest::newRow("gbIndustrial") << "gbIndustrial"
+                                      << "Industrial Age";
+        QTest::newRow("gbModern") << "gbModern"
+                                  << "Modern Times";
+        QTest::newRow("gbCityInfo") << "gbCityInfo"
+                                    << "City Information";
+        QTest::newRow("btnUpdateAdv") << "btnUpdateAdv"
+                                      << "Update Advances";
+        QTest::newRow("btnSelectAll") << "btnSelectAll"
+                                      << "Select All Advances";
+        QTest::newRow("btnClearAll") << "btnClearAll"
+                                     << "Clear All Advances";
+        QTest::newRow("btnSumTotal") << "btnSumTotal"
+                                     << "Sum Total";
+        QTest::newRow("btnSetCityInfo") << "btnSetCityInfo"
+                                        << "&Update City Info";
+        QTest::newRow("Label2") << "Label2"
+                                << "Cities";
+        QTest::newRow("Label4") << "Label4"
+                                << "Owner:";
+        QTest::newRow("lblFoodUse") << "lblFoodUse"
+                                    << "Food (Use) :";
+        QTest::newRow("lblProductWaste") << "lblProductWaste"
+                                         << "Production (Waste) :";
+        QTest::newRow("lblCommTotal") << "lblCommTotal"
+                                      << "Commerce (Total) :";
     }
 
     void captions()
@@ -346,13 +362,13 @@ private slots:
                 unnamed << QStringLiteral("%1 %2").arg(widget->metaObject()->className(), widget->objectName());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 
-        QCOMPARE(w().seTurn->accessibleName(), QStringLiteral("Turns (0..539)"));
-        QCOMPARE(w().edtDate->accessibleName(), QStringLiteral("Date"));
-        QCOMPARE(w().lbCities->accessibleName(), QStringLiteral("Cities"));
-        QCOMPARE(w().cbPlayer3->accessibleName(), QStringLiteral("Owner"));
-        QCOMPARE(w().seProductWaste->accessibleName(), QStringLiteral("Production (Waste)"));
-        QCOMPARE(w().seCommResearch->upButton()->accessibleName(), QStringLiteral("Increase Research"));
-        QCOMPARE(w().btnLoad->accessibleName(), QStringLiteral("Load Savegame"));
+        QCOMPARE(ui().seTurn->accessibleName(), QStringLiteral("Turns (0..539)"));
+        QCOMPARE(ui().edtDate->accessibleName(), QStringLiteral("Date"));
+        QCOMPARE(ui().lbCities->accessibleName(), QStringLiteral("Cities"));
+        QCOMPARE(ui().cbPlayer3->accessibleName(), QStringLiteral("Owner"));
+        QCOMPARE(ui().seProductWaste->accessibleName(), QStringLiteral("Production (Waste)"));
+        QCOMPARE(ui().seCommResearch->upButton()->accessibleName(), QStringLiteral("Increase Research"));
+        QCOMPARE(ui().btnLoad->accessibleName(), QStringLiteral("Load Savegame"));
     }
 
     void tabOrder_data()
@@ -370,12 +386,12 @@ private slots:
                                          + QStringList{"cbPlayer", "btnUpdateAdv", "btnSelectAll", "btnClearAll"}
                                          + band;
         QTest::newRow("Cities") << 2
-                                << start
-                                       + QStringList{"lbCities", "seCulture", "seFoodUse", "seFoodStore",
-                                                     "seProductWaste", "seProductEff", "seCorrupt", "seCommHappy",
-                                                     "seCommResearch", "seCommIncome", "seFoodTotal",
-                                                     "seProductTotal", "seCommTotal", "btnSetCityInfo",
-                                                     "btnSumTotal", "cbPlayer3", "cbPlayer2"}
+                                << start + QStringList{"lbCities",     "seCulture",      "seFoodUse",
+                                                       "seFoodStore",  "seProductWaste", "seProductEff",
+                                                       "seCorrupt",    "seCommHappy",    "seCommResearch",
+                                                       "seCommIncome", "seFoodTotal",    "seProductTotal",
+                                                       "seCommTotal",  "btnSetCityInfo", "btnSumTotal",
+                                                       "cbPlayer3",    "cbPlayer2"}
                                        + band;
         QTest::newRow("Units") << 3 << start + band;
     }
@@ -384,8 +400,8 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QStringList, order);
-        w().TabbedNotebook1->setCurrentIndex(page);
-        w().btnLoad->setFocus();
+        ui().TabbedNotebook1->setCurrentIndex(page);
+        ui().btnLoad->setFocus();
         QStringList forward{focusName()};
         for (qsizetype i = 0; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -3,11 +3,11 @@
 #include "EditorTestCase.h"
 
 #include "Calendar.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +32,7 @@ int16_t fieldAt(const std::vector<uint8_t>& bytes, int offset)
     return int16_t(uint16_t(bytes.at(size_t(offset))) | uint16_t(bytes.at(size_t(offset) + 1) << 8));
 }
 
-} // namespace
+}  // namespace
 
 class TestTurnDate : public EditorTestCase {
     Q_OBJECT
@@ -56,15 +56,15 @@ class TestTurnDate : public EditorTestCase {
     }
 
     // Types into the turn edit as a user does, the whole text selected first.
-    void typeTurn(const QString& keys) { e().type(w().seTurn, keys); }
+    void typeTurn(const QString& keys) { e().type(ui().seTurn, keys); }
 
     // Puts a text into the turn edit without a key of its own (as a paste from the mouse's menu
     // would), then presses and releases Shift in it.
     void pasteTurn(const QString& text)
     {
-        w().seTurn->setFocus();
-        w().seTurn->setText(text);
-        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+        ui().seTurn->setFocus();
+        ui().seTurn->setText(text);
+        QTest::keyClick(ui().seTurn, Qt::Key_Shift);
     }
 
     std::pair<int, int> savedTurnAndYear(const QString& path)
@@ -97,8 +97,8 @@ private slots:
         const QString path = loadGame(300, 1550);
         typeTurn(keys);
         const int turn = keys.toInt();
-        QCOMPARE(w().seTurn->text(), QString::number(turn));  // written back in plain form
-        QCOMPARE(w().edtDate->text(), date);
+        QCOMPARE(ui().seTurn->text(), QString::number(turn));  // written back in plain form
+        QCOMPARE(ui().edtDate->text(), date);
         QCOMPARE(e().document().CurTurn, turn);
         const auto [savedTurn, savedYear] = savedTurnAndYear(path);
         QCOMPARE(savedTurn, turn);
@@ -117,25 +117,55 @@ private slots:
         QTest::addColumn<int>("curTurn");
         QTest::addColumn<int>("curYear");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("5, 4, 0 makes 540") << NoLoad << true << "540" << "0" << "1650 B.C." << 0 << -1650 << true;
-        QTest::newRow("5, 0, 0, 1 makes 5001") << NoLoad << true << "5001" << "0" << "2010 A.D." << 0 << 2010 << true;
-        QTest::newRow("-1 keeps the loaded year") << 1900 << false << "-1" << "0" << "1900 A.D." << 0 << 1900 << true;
-        QTest::newRow("540 before any load") << NoLoad << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
-        QTest::newRow("540 after loading year 0") << 0 << false << "540" << "0" << "-4000 B.C." << 0 << 0 << true;
-        QTest::newRow("empty") << 1900 << false << "" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("lone minus") << 1900 << false << "-" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("lone plus") << 1900 << false << "+" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("decimal comma") << 1900 << false << "1,5" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("decimal point") << 1900 << false << "1.5" << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648" << "0" << "4000 B.C." << 0 << -4000
-                                        << false;
-        QTest::newRow("plus sign") << 1900 << false << "+5" << "5" << "3750 B.C." << 5 << -3750 << false;
-        QTest::newRow("leading zeros") << 1900 << false << "007" << "7" << "3650 B.C." << 7 << -3650 << false;
+        QTest::newRow("5, 4, 0 makes 540") << NoLoad << true << "540"
+                                           << "0"
+                                           << "1650 B.C." << 0 << -1650 << true;
+        QTest::newRow("5, 0, 0, 1 makes 5001") << NoLoad << true << "5001"
+                                               << "0"
+                                               << "2010 A.D." << 0 << 2010 << true;
+        QTest::newRow("-1 keeps the loaded year") << 1900 << false << "-1"
+                                                  << "0"
+                                                  << "1900 A.D." << 0 << 1900 << true;
+        QTest::newRow("540 before any load") << NoLoad << false << "540"
+                                             << "0"
+                                             << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("540 after loading year 0") << 0 << false << "540"
+                                                  << "0"
+                                                  << "-4000 B.C." << 0 << 0 << true;
+        QTest::newRow("empty") << 1900 << false << ""
+                               << "0"
+                               << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone minus") << 1900 << false << "-"
+                                    << "0"
+                                    << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("lone plus") << 1900 << false << "+"
+                                   << "0"
+                                   << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal comma") << 1900 << false << "1,5"
+                                       << "0"
+                                       << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("decimal point") << 1900 << false << "1.5"
+                                       << "0"
+                                       << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("beyond 32 bits") << 1900 << false << "2147483648"
+                                        << "0"
+                                        << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("plus sign") << 1900 << false << "+5"
+                                   << "5"
+                                   << "3750 B.C." << 5 << -3750 << false;
+        QTest::newRow("leading zeros") << 1900 << false << "007"
+                                       << "7"
+                                       << "3650 B.C." << 7 << -3650 << false;
         // "00" is written back as "0", a new text, which puts the caret before it: the 7 goes first.
-        QTest::newRow("0, 0, 7 makes 70") << 1900 << true << "007" << "70" << "1250 B.C." << 70 << -1250 << false;
-        QTest::newRow("trailing blank") << 1900 << false << "5 " << "0" << "4000 B.C." << 0 << -4000 << false;
-        QTest::newRow("letters refused as keys") << 1900 << true << "5x" << "5" << "3750 B.C." << 5 << -3750
-                                                 << false;
+        QTest::newRow("0, 0, 7 makes 70") << 1900 << true << "007"
+                                          << "70"
+                                          << "1250 B.C." << 70 << -1250 << false;
+        QTest::newRow("trailing blank") << 1900 << false << "5 "
+                                        << "0"
+                                        << "4000 B.C." << 0 << -4000 << false;
+        QTest::newRow("letters refused as keys") << 1900 << true << "5x"
+                                                 << "5"
+                                                 << "3750 B.C." << 5 << -3750 << false;
     }
 
     void otherEntries()
@@ -151,7 +181,7 @@ private slots:
         QString path;
         if (loadedYear != NoLoad) {
             path = loadGame(10, int16_t(loadedYear));
-            QCOMPARE(w().edtDate->text(), QString::fromStdString(YearText(loadedYear)));
+            QCOMPARE(ui().edtDate->text(), QString::fromStdString(YearText(loadedYear)));
         }
         if (refused)
             e().modals().expectBox();
@@ -159,8 +189,8 @@ private slots:
             typeTurn(input);
         else
             pasteTurn(input);
-        QCOMPARE(w().seTurn->text(), turnShown);
-        QCOMPARE(w().edtDate->text(), dateShown);
+        QCOMPARE(ui().seTurn->text(), turnShown);
+        QCOMPARE(ui().edtDate->text(), dateShown);
         QCOMPARE(e().document().CurTurn, curTurn);
         QCOMPARE(e().document().CurYear, curYear);
         if (refused) {
@@ -196,25 +226,25 @@ private slots:
         Qt::Key stillDown = Qt::Key_0;
         if (paste) {
             QApplication::clipboard()->setText(QStringLiteral("600"));
-            w().seTurn->selectAll();
+            ui().seTurn->selectAll();
             stillDown = Qt::Key_Control;
-            QTest::keyPress(w().seTurn, Qt::Key_Control);
+            QTest::keyPress(ui().seTurn, Qt::Key_Control);
             // V alone: QTest's own modifier keys would release Ctrl at once.
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
                 QKeyEvent v(type, Qt::Key_V, Qt::ControlModifier);
-                QApplication::sendEvent(w().seTurn, &v);
+                QApplication::sendEvent(ui().seTurn, &v);
             }
         } else {
-            QTest::keyPress(w().seTurn, Qt::Key_4);
-            QTest::keyPress(w().seTurn, Qt::Key_0);
-            QTest::keyRelease(w().seTurn, Qt::Key_4);
+            QTest::keyPress(ui().seTurn, Qt::Key_4);
+            QTest::keyPress(ui().seTurn, Qt::Key_0);
+            QTest::keyRelease(ui().seTurn, Qt::Key_4);
         }
         QVERIFY(e().modals().allAnswered());
-        focus(w().seTurn);
-        QTest::keyRelease(w().seTurn, stillDown);
+        focus(ui().seTurn);
+        QTest::keyRelease(ui().seTurn, stillDown);
         QCOMPARE(e().modals().boxes.size(), size_t(1));
-        QCOMPARE(w().seTurn->text(), QStringLiteral("0"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("3750 B.C."));
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("0"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("3750 B.C."));
         QCOMPARE(savedTurnAndYear(path), std::make_pair(0, -3750));
     }
 
@@ -226,14 +256,14 @@ private slots:
         int curTurn = -1;
         e().modals().expectBox(Qt::Key_Return, [&] {
             curTurn = e().document().CurTurn;
-            turnShown = w().seTurn->text();
-            dateShown = w().edtDate->text();
+            turnShown = ui().seTurn->text();
+            dateShown = ui().edtDate->text();
         });
         pasteTurn(QStringLiteral("600"));
         QCOMPARE(curTurn, 0);
         QCOMPARE(turnShown, QStringLiteral("0"));
         QCOMPARE(dateShown, QStringLiteral("0 A.D."));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("-4000 B.C."));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("-4000 B.C."));
     }
 
     void reset()
@@ -241,10 +271,10 @@ private slots:
         const QString path = loadGame(100, -550);
         e().modals().expectBox();
         pasteTurn(QStringLiteral("999"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("550 B.C."));
-        QTest::mouseClick(w().btnResetDate, Qt::LeftButton);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("0"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("4000 B.C."));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("550 B.C."));
+        QTest::mouseClick(ui().btnResetDate, Qt::LeftButton);
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("0"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("4000 B.C."));
         QCOMPARE(e().document().CurTurn, 0);
         QCOMPARE(e().document().CurYear, -4000);
         QCOMPARE(savedTurnAndYear(path), std::make_pair(0, -4000));
@@ -254,17 +284,17 @@ private slots:
     void upButtonChangesOnlyTheNumberShown()
     {
         const QString path = loadGame(100, -550);
-        QTest::mouseClick(w().seTurn->upButton(), Qt::LeftButton);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("101"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("550 B.C."));
+        QTest::mouseClick(ui().seTurn->upButton(), Qt::LeftButton);
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("101"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("550 B.C."));
         QCOMPARE(e().document().CurTurn, 100);
         QCOMPARE(savedTurnAndYear(path), std::make_pair(100, -550));
 
-        w().edtDate->setText(QStringLiteral("typed, never saved"));
-        w().seTurn->setFocus();
-        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+        ui().edtDate->setText(QStringLiteral("typed, never saved"));
+        ui().seTurn->setFocus();
+        QTest::keyClick(ui().seTurn, Qt::Key_Shift);
         QCOMPARE(e().document().CurTurn, 101);
-        QCOMPARE(w().edtDate->text(), QStringLiteral("530 B.C."));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("530 B.C."));
         QCOMPARE(savedTurnAndYear(path), std::make_pair(101, -530));
     }
 
@@ -283,17 +313,17 @@ private slots:
         QFETCH(QString, from);
         QFETCH(bool, shift);
         const QString path = loadGame(100, -550);
-        QTest::mouseClick(w().seTurn->upButton(), Qt::LeftButton);
-        QWidget* start = from == u"edtDate" ? static_cast<QWidget*>(w().edtDate) : static_cast<QWidget*>(w().lbCiv);
+        QTest::mouseClick(ui().seTurn->upButton(), Qt::LeftButton);
+        QWidget* start = from == u"edtDate" ? static_cast<QWidget*>(ui().edtDate) : static_cast<QWidget*>(ui().lbCiv);
         focus(start);
         const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
         QTest::keyPress(start, Qt::Key_Tab, mods);
-        QVERIFY(w().seTurn->hasFocus());
-        QTest::keyRelease(w().seTurn, Qt::Key_Tab, mods);
+        QVERIFY(ui().seTurn->hasFocus());
+        QTest::keyRelease(ui().seTurn, Qt::Key_Tab, mods);
         QCOMPARE(e().document().CurTurn, 101);
-        QCOMPARE(w().edtDate->text(), QStringLiteral("530 B.C."));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("530 B.C."));
         if (shift)
-            QTest::keyRelease(w().seTurn, Qt::Key_Shift);
+            QTest::keyRelease(ui().seTurn, Qt::Key_Shift);
         QCOMPARE(savedTurnAndYear(path), std::make_pair(101, -530));
     }
 
@@ -314,21 +344,21 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, key);
         loadGame(10, -3600);
-        const std::map<QString, QPushButton*> buttons{{QStringLiteral("btnLoad"), w().btnLoad},
-                                                      {QStringLiteral("btnSave"), w().btnSave},
-                                                      {QStringLiteral("btnResetDate"), w().btnResetDate},
-                                                      {QStringLiteral("btnSetCityInfo"), w().btnSetCityInfo}};
+        const std::map<QString, QPushButton*> buttons{{QStringLiteral("btnLoad"), ui().btnLoad},
+                                                      {QStringLiteral("btnSave"), ui().btnSave},
+                                                      {QStringLiteral("btnResetDate"), ui().btnResetDate},
+                                                      {QStringLiteral("btnSetCityInfo"), ui().btnSetCityInfo}};
         QPushButton* pressed = buttons.at(button);
         e().showPage(pressed);
-        focus(w().seTurn);
-        if (pressed == w().btnLoad)
+        focus(ui().seTurn);
+        if (pressed == ui().btnLoad)
             e().modals().cancelDialog();
         QSignalSpy clicked(pressed, &QAbstractButton::clicked);
-        QTest::keyPress(w().seTurn, Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyPress(w().seTurn, Qt::Key(key), Qt::AltModifier);
+        QTest::keyPress(ui().seTurn, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyPress(ui().seTurn, Qt::Key(key), Qt::AltModifier);
         QCOMPARE(clicked.count(), 1);
-        QTest::keyRelease(w().seTurn, Qt::Key(key), Qt::AltModifier);
-        QTest::keyRelease(w().seTurn, Qt::Key_Alt);
+        QTest::keyRelease(ui().seTurn, Qt::Key(key), Qt::AltModifier);
+        QTest::keyRelease(ui().seTurn, Qt::Key_Alt);
         QTest::qWait(200);  // the toolkit's own click would come a tenth of a second after the key
         QCOMPARE(clicked.count(), 1);
     }
@@ -336,26 +366,26 @@ private slots:
     void upKeyAtTheLastTurn()
     {
         loadGame(539, 1000);
-        w().seTurn->setFocus();
-        QTest::keyClick(w().seTurn, Qt::Key_Up);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("539"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("2049 A.D."));
+        ui().seTurn->setFocus();
+        QTest::keyClick(ui().seTurn, Qt::Key_Up);
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("539"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("2049 A.D."));
         QCOMPARE(e().document().CurYear, 2049);
-        QTest::keyClick(w().seTurn, Qt::Key_Down);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("538"));
+        QTest::keyClick(ui().seTurn, Qt::Key_Down);
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("538"));
         QCOMPARE(e().document().CurTurn, 538);
     }
 
     void loadedTurnBeyondTheCalendar()
     {
         const QString path = loadGame(600, 1900);
-        QCOMPARE(w().seTurn->text(), QStringLiteral("539"));
-        QCOMPARE(w().edtDate->text(), QStringLiteral("1900 A.D."));
+        QCOMPARE(ui().seTurn->text(), QStringLiteral("539"));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("1900 A.D."));
         QCOMPARE(savedTurnAndYear(path), std::make_pair(600, 1900));
-        w().seTurn->setFocus();
-        QTest::keyClick(w().seTurn, Qt::Key_Shift);
+        ui().seTurn->setFocus();
+        QTest::keyClick(ui().seTurn, Qt::Key_Shift);
         QCOMPARE(e().document().CurTurn, 539);
-        QCOMPARE(w().edtDate->text(), QStringLiteral("2049 A.D."));
+        QCOMPARE(ui().edtDate->text(), QStringLiteral("2049 A.D."));
         QCOMPARE(savedTurnAndYear(path), std::make_pair(539, 2049));
     }
 };

@@ -4,12 +4,12 @@
 // long paths, and where the notebook puts its pages.
 #include "EditorTestCase.h"
 
-#include "ComboBox.h"
-#include "ListBox.h"
-#include "MainWindow.h"
+#include "QtComboBox.h"
+#include "QtListBox.h"
+#include "QtMainWindow.h"
+#include "QtSpinEdit.h"
 #include "SaveBuilder.h"
 #include "SaveDocument.h"
-#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +44,7 @@ SaveBuilder twoCities(int16_t turn = 10)
     return save;
 }
 
-} // namespace
+}  // namespace
 
 class TestUserPaths : public EditorTestCase {
     Q_OBJECT
@@ -82,8 +82,8 @@ private slots:
             e().modals().typeIntoDialog(fullPath ? named : name, completionsFirst);
             e().pressLoad();
             QCOMPARE(QString::fromStdString(e().document().LoadedFile), named);
-            QCOMPARE(w().lblFileName->text(), named);
-            QCOMPARE(w().seTurn->text(), QStringLiteral("20"));
+            QCOMPARE(ui().lblFileName->text(), named);
+            QCOMPARE(ui().seTurn->text(), QStringLiteral("20"));
             QVERIFY(e().modals().unexpected.isEmpty());
         }
     }
@@ -135,14 +135,14 @@ private slots:
         QFETCH(int, owner);
         loadTwoCities();
         if (typed == QStringLiteral("#1"))
-            typed = w().cbPlayer3->itemText(1);
+            typed = ui().cbPlayer3->itemText(1);
         else if (typed == QStringLiteral("#1 lower"))
-            typed = w().cbPlayer3->itemText(1).toLower();
-        e().pick(w().cbPlayer3, 0);
-        QCOMPARE(w().cbPlayer3->ItemIndex(), 0);
-        e().type(w().cbPlayer3->lineEdit(), typed);
-        QCOMPARE(w().cbPlayer3->currentText(), typed);
-        e().click(w().btnSetCityInfo);
+            typed = ui().cbPlayer3->itemText(1).toLower();
+        e().pick(ui().cbPlayer3, 0);
+        QCOMPARE(ui().cbPlayer3->ItemIndex(), 0);
+        e().type(ui().cbPlayer3->lineEdit(), typed);
+        QCOMPARE(ui().cbPlayer3->currentText(), typed);
+        e().click(ui().btnSetCityInfo);
         QCOMPARE(int(e().image().at(FirstCity + OwnerField)), owner);
     }
 
@@ -157,20 +157,20 @@ private slots:
         save.city(3200, barbarian);
         save.advance(1, 1);  // bit 0 only
         e().load(save);
-        QCOMPARE(w().lbCities->count(), 2);
-        e().type(w().cbPlayer2->lineEdit(), QStringLiteral("Nobody"));
-        QCOMPARE(w().lbCities->count(), 1);
-        QCOMPARE(w().lbCities->item(0)->text(), QStringLiteral("Camp"));
-        QVERIFY(!w().cb[1]->isChecked());
-        e().type(w().cbPlayer->lineEdit(), QStringLiteral("Nobody"));
-        QVERIFY(w().cb[1]->isChecked());
+        QCOMPARE(ui().lbCities->count(), 2);
+        e().type(ui().cbPlayer2->lineEdit(), QStringLiteral("Nobody"));
+        QCOMPARE(ui().lbCities->count(), 1);
+        QCOMPARE(ui().lbCities->item(0)->text(), QStringLiteral("Camp"));
+        QVERIFY(!ui().cb[1]->isChecked());
+        e().type(ui().cbPlayer->lineEdit(), QStringLiteral("Nobody"));
+        QVERIFY(ui().cb[1]->isChecked());
     }
 
     void listKeepsItsRow_data()
     {
         QTest::addColumn<bool>("ctrlOnTheRow");
-        QTest::addColumn<QString>("culture");  // what the panel shows afterwards
-        QTest::newRow("click on the blank area") << false << "55";  // nothing happens, the edit stays
+        QTest::addColumn<QString>("culture");                            // what the panel shows afterwards
+        QTest::newRow("click on the blank area") << false << "55";       // nothing happens, the edit stays
         QTest::newRow("Ctrl+click on the selected row") << true << "7";  // a click on it: shown again
     }
 
@@ -180,10 +180,10 @@ private slots:
         QFETCH(bool, ctrlOnTheRow);
         QFETCH(QString, culture);
         loadTwoCities();
-        e().showPage(w().lbCities);
-        QCOMPARE(w().lbCities->ItemIndex(), 0);
-        e().type(w().seCulture, QStringLiteral("55"));
-        ListBox* list = w().lbCities;
+        e().showPage(ui().lbCities);
+        QCOMPARE(ui().lbCities->ItemIndex(), 0);
+        e().type(ui().seCulture, QStringLiteral("55"));
+        QtListBox* list = ui().lbCities;
         if (ctrlOnTheRow) {
             const QPoint row = list->visualItemRect(list->item(0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row);
@@ -192,8 +192,8 @@ private slots:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 40));
         }
         QCOMPARE(list->ItemIndex(), 0);
-        QCOMPARE(w().seCulture->text(), culture);
-        QCOMPARE(w().cbPlayer3->ItemIndex(), 0);
+        QCOMPARE(ui().seCulture->text(), culture);
+        QCOMPARE(ui().cbPlayer3->ItemIndex(), 0);
     }
 
     void enterPressesTheFocusedButton_data()
@@ -208,9 +208,9 @@ private slots:
     {
         QFETCH(int, key);
         const QString path = loadTwoCities();
-        w().btnSave->setFocus();
+        ui().btnSave->setFocus();
         const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        QTest::keyClick(w().btnSave, Qt::Key(key), keypad);
+        QTest::keyClick(ui().btnSave, Qt::Key(key), keypad);
         QCOMPARE(ReadFileBytes(path).at(777) & 0x40, 0x40);
     }
 
@@ -218,10 +218,11 @@ private slots:
     void fileNameShowsAsPlainText()
     {
         const QString path = loadTwoCities(QStringLiteral("<b>x.SAV"));
-        QLabel* label = w().lblFileName;
+        QLabel* label = ui().lblFileName;
         QCOMPARE(label->text(), path);
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(path),
-                 qPrintable(QStringLiteral("%1 px for %2 px of text").arg(label->width())
+                 qPrintable(QStringLiteral("%1 px for %2 px of text")
+                                .arg(label->width())
                                 .arg(label->fontMetrics().horizontalAdvance(path))));
     }
 
@@ -234,17 +235,17 @@ private slots:
         QVERIFY(games.mkdir(deep));
         const QString path = twoCities().writeTo(games.filePath(deep), QString(100, u'n') + QStringLiteral(".SAV"));
         e().loadFile(path);
-        QCOMPARE(w().lblFileName->text(), path);
-        QVERIFY(w().lblFileName->geometry().right() >= w().scroller->viewport()->width());
+        QCOMPARE(ui().lblFileName->text(), path);
+        QVERIFY(ui().lblFileName->geometry().right() >= w().scroller->viewport()->width());
         QTRY_VERIFY(w().scroller->horizontalScrollBar()->isVisible());
-        QVERIFY(w().client->width() > w().lblFileName->geometry().right());
+        QVERIFY(w().client->width() > ui().lblFileName->geometry().right());
         QCOMPARE(w().client->height(), 559);
     }
 
     // Every page's client area begins at 4, 24 in the notebook, whatever the style.
     void pagesBeginAtFourTwentyFour()
     {
-        QTabWidget* notebook = w().TabbedNotebook1;
+        QTabWidget* notebook = ui().TabbedNotebook1;
         for (int i = 0; i < notebook->count(); ++i) {
             notebook->setCurrentIndex(i);
             QCOMPARE(notebook->widget(i)->mapTo(notebook, QPoint(0, 0)), QPoint(4, 24));
