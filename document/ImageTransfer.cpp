@@ -475,13 +475,15 @@ Replaced replaceAtomically(std::span<const uint8_t> bytes, const std::filesystem
     }
     OpenFile& file = *created;
     try {
+        int64_t done = 0;
+        file.WriteAt(bytes, 0, done);
+        // After the bytes: a write by a user without the right to keep them clears the set-user-ID
+        // and set-group-ID bits.
         if (original && !file.TakeOwnerModeAndAttributes(*original, target)) {
             file.Close();
             RemoveQuietly(temporary);
             return Replaced::CannotReplace;
         }
-        int64_t done = 0;
-        file.WriteAt(bytes, 0, done);
         file.Flush();
         written = file.Facts().identity;
         file.Close();

@@ -9,7 +9,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -946,6 +948,64 @@ TEST_F(Transfer, SecondHandleWritingTheSameSizeAndTimeIsCaught)
 
     EXPECT_THROW(WriteImage(*image, path, identity), FileChangedSinceLoad);
     EXPECT_EQ(fileBytes(path), newer);
+}
+
+#endif
+
+#if !defined(_WIN32)
+
+// The owner of a set-user-ID or set-group-ID savegame who saves it keeps those bits: a write by a
+// user without the right to keep them clears them, so the new file must take its mode after its
+// bytes. Root has that right, so as root the save runs in a child that has become nobody.
+TEST_F(Transfer, SetIdBitsStayWhenTheirOwnerSaves)
+{
+    constexpr uid_t Nobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(dir.path().c_str(), Nobody, Nobody), 0);
+    }
+    for (const mode_t mode : {mode_t{04755}, mode_t{02770}}) {
+        SCOPED_TRACE(mode);
+        const std::string path = write("game" + std::to_string(mode) + ".sav", counting(3000, 5));
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
+        }
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const auto save = [&path] {
+            auto own = std::make_unique<SaveImage>();
+            ReadImage(*own, path);
+            PlantBytes(*own, 10, Bytes{0xAB});
+            WriteImage(*own, path);
+        };
+        if (root) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                    _exit(3);
+                if (access(path.c_str(), R_OK | W_OK) != 0)
+                    _exit(5);  // the scratch folder lies where nobody cannot go
+                try {
+                    save();
+                } catch (...) {
+                    _exit(4);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 5)
+                GTEST_SKIP() << "nobody cannot reach " << path;
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            save();
+        }
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(fileBytes(path)[10], 0xAB);
+    }
 }
 
 #endif
