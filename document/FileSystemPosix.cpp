@@ -253,9 +253,9 @@ OpenFile OpenFile::Open(const std::filesystem::path& name, Access access)
     if (fd < 0)
         failWithErrno();
     OpenFile file(fd);
-    // Regular files ignore O_NONBLOCK, but reads should block like any others'.
-    const int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+    // Regular files ignore O_NONBLOCK, but reads should block like any others'. F_SETFL ignores the
+    // access mode and the creation flags, so the flags just opened with serve: no F_GETFL first.
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         failWithErrno();
     return file;
 }

@@ -68,24 +68,45 @@ bool sameFile(const FileIdentity& one, const FileIdentity& other)
 // reader's open does not count as a writer's, so a load or a save that waits for it never makes it
 // fail. A file that the name no longer leads to once it is locked (a save put another one there)
 // is opened again.
+//
+// For a shared lock, `underLock` gets the facts of the file as they are once the lock is held.
+// `firstOpen`, when given, is called once, with the first file opened (a regular file), before any
+// wait or lock: when it returns false nothing more is done, `*refused` is set and the result is
+// empty. Until it has been called, only a lease (Linux) is waited for, as a plain open would.
+using FirstOpenCheck = std::function<bool(const OpenFile& reader, const FileFacts& facts)>;
+
 std::optional<OpenFile> openLocked(const std::filesystem::path& file, OpenFile::Access access, OpenFile::Lock kind,
-                                   LockWaitNotice* notice, const char* what, const std::string& name)
+                                   LockWaitNotice* notice, const char* what, const std::string& name,
+                                   FileFacts* underLock = nullptr, const FirstOpenCheck& firstOpen = {},
+                                   bool* refused = nullptr)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SaveLockWaitMilliseconds);
     WaitShown wait(notice);
+    bool checked = !firstOpen;
     for (;;) {
         const bool late = std::chrono::steady_clock::now() >= deadline;
         try {
             OpenFile reader = OpenFile::Open(file, OpenFile::Access::Read);
             const FileFacts facts = reader.Facts();
             refuseUnlessRegular(facts, what, name);  // it may have been replaced meanwhile
+            if (!checked) {
+                checked = true;
+                if (!firstOpen(reader, facts)) {
+                    *refused = true;
+                    return std::nullopt;
+                }
+            }
+            FileFacts atName;
             if (!reader.TryLock(OpenFile::Lock::Shared)) {
                 if (late)
                     return std::nullopt;
-            } else if (late || sameFile(StatFile(file).identity, facts.identity)) {
+            } else if (late || sameFile((atName = StatFile(file)).identity, facts.identity)) {
                 if (kind == OpenFile::Lock::Shared) {
                     if (access != OpenFile::Access::Read)
                         OpenFile::Open(file, access).Close();  // may it be written, and shared so?
+                    // What the name showed under the lock is the locked file's: no second fstat.
+                    if (underLock)
+                        *underLock = late ? reader.Facts() : atName;
                     return reader;
                 }
                 reader.Close();
@@ -96,9 +117,10 @@ std::optional<OpenFile> openLocked(const std::filesystem::path& file, OpenFile::
                     return std::nullopt;
             }
         } catch (const std::system_error& e) {
-            // Busy: held by another program (Windows); would block: a save's lease (Linux).
-            const bool busy =
-                e.code() == std::errc::device_or_resource_busy || e.code() == std::errc::resource_unavailable_try_again;
+            // Busy: held by another program (Windows); would block: a save's lease (Linux). Before
+            // the first open's check, a file held so is refused at once, as an open of its own was.
+            const bool busy = (checked && e.code() == std::errc::device_or_resource_busy)
+                              || e.code() == std::errc::resource_unavailable_try_again;
             if (late || !busy)
                 fail(what, name, e);
         }
@@ -156,29 +178,49 @@ FileOpenElsewhere::FileOpenElsewhere(const std::string& shownName)
 {
 }
 
-FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
-                       LockWaitNotice* notice)
+std::optional<FileIdentity> ReadImageUnlessFlagged(SaveImage& image, const std::filesystem::path& fileName,
+                                                   FlagTest refuseIf, OpenFile::Access access, LockWaitNotice* notice)
 {
     const std::string name = ShownName(fileName);
-    if (access == OpenFile::Access::ReadWrite)
+    const bool test = refuseIf.bits != 0;
+    // The flag in the file's byte, where the file is long enough to have that byte.
+    const auto flagged = [&](const uint8_t* byte) { return test && byte && (*byte & refuseIf.bits) != 0; };
+    // A flagged file is refused whatever its name, so the name waits for the flag's test.
+    if (access == OpenFile::Access::ReadWrite && !test)
         refuseUnreadableName(fileName, "Cannot open", name);
     try {
         refuseUnlessRegular(StatFile(fileName), "Cannot open", name);
     } catch (const std::system_error& e) {
         fail("Cannot open", name, e);
     }
+    FirstOpenCheck firstOpen;
+    if (test)
+        firstOpen = [&](const OpenFile& reader, const FileFacts& facts) {
+            uint8_t byte = 0;
+            int64_t got = 0;
+            try {
+                if (facts.identity.size > refuseIf.offset)
+                    got = reader.ReadAt(std::span<uint8_t>(&byte, 1), refuseIf.offset);
+            } catch (const std::system_error& e) {
+                fail("Cannot read", name, e);
+            }
+            if (flagged(got == 1 ? &byte : nullptr))
+                return false;
+            if (access == OpenFile::Access::ReadWrite)
+                refuseUnreadableName(fileName, "Cannot open", name);
+            return true;
+        };
     // A shared lock, held while the bytes are read: a writer's lock (the game's, or a save's) makes
     // the load wait, and no writer that locks can start half-way through the read.
-    std::optional<OpenFile> opened = openLocked(fileName, access, OpenFile::Lock::Shared, notice, "Cannot open", name);
+    FileFacts facts;
+    bool refused = false;
+    std::optional<OpenFile> opened =
+        openLocked(fileName, access, OpenFile::Lock::Shared, notice, "Cannot open", name, &facts, firstOpen, &refused);
+    if (refused)
+        return std::nullopt;
     if (!opened)
         throw FileError("Cannot open " + name + ": " + LockedFileReason);
     OpenFile& file = *opened;
-    FileFacts facts;
-    try {
-        facts = file.Facts();
-    } catch (const std::system_error& e) {
-        fail("Cannot open", name, e);
-    }
 
     const int64_t size = facts.identity.size;
     if (RefusalOf(facts) == LoadRefusal::TooLarge)
@@ -199,10 +241,22 @@ FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, 
     if (got != size)
         throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got) + " of "
                         + std::to_string(size) + " bytes");
+    // The flag again, as the bytes read under the lock hold it: the game may have replaced or
+    // rewritten the file while the load waited for its lock.
+    if (flagged(got > refuseIf.offset ? staging.data() + refuseIf.offset : nullptr)) {
+        image.dropSpare(got);
+        return std::nullopt;
+    }
 
     image.takeSpare(got);
     facts.identity.hashInImage = true;
     return facts.identity;
+}
+
+FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
+                       LockWaitNotice* notice)
+{
+    return *ReadImageUnlessFlagged(image, fileName, {}, access, notice);
 }
 
 void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes)

@@ -90,6 +90,23 @@ enum class LoadRefusal { None, NotRegular, TooLarge };
 FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName,
                        OpenFile::Access access = OpenFile::Access::ReadWrite, LockWaitNotice* notice = nullptr);
 
+// Bits of one byte of a file that make a load refuse it; no bits, no refusal.
+struct FlagTest {
+    int64_t offset = 0;
+    uint8_t bits = 0;
+};
+
+// ReadImage, unless the file's byte at refuseIf.offset has one of refuseIf.bits set (a file too
+// short to hold it has none): then the image is left as it was and the result is empty. The byte
+// is read through the load's own first open, before any wait for a lock and before the file is
+// opened for writing, so such a file is refused at once, even one that is locked or could not be
+// loaded; and it is looked at again in the bytes read under the lock, for a file the game replaced
+// or rewrote while the load waited.
+std::optional<FileIdentity> ReadImageUnlessFlagged(SaveImage& image, const std::filesystem::path& fileName,
+                                                   FlagTest refuseIf,
+                                                   OpenFile::Access access = OpenFile::Access::ReadWrite,
+                                                   LockWaitNotice* notice = nullptr);
+
 // Makes `bytes` the image, as a load of a file that holds them does, for a savegame that comes from
 // no file (a pipe). Throws FileError when they are more than the capacity.
 void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes);

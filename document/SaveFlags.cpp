@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SaveFlags.h"
 
-#include "ImageTransfer.h"
 #include "SaveLayout.h"
 
 namespace {
@@ -12,11 +11,6 @@ bool flagSet(const SaveImage& image, uint8_t flag)
 }
 
 }  // namespace
-
-bool IsProtectedFile(const std::filesystem::path& fileName)
-{
-    return (ReadFileByte(fileName, FlagsOffset) & ProtectedFlag) != 0;
-}
 
 bool IsProtected(const SaveImage& image)
 {

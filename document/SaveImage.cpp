@@ -47,6 +47,12 @@ void SaveImage::takeSpare(int64_t got)
     hashPending_ = true;
 }
 
+void SaveImage::dropSpare(int64_t filled)
+{
+    ready_[1 - current_] = std::max(ready_[1 - current_], filled);
+    written_ = std::max(written_, filled);
+}
+
 void SaveImage::PrepareSpare(int64_t bytes)
 {
     while (PrepareSpareStep(bytes)) {}

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class LockWaitNotice;
+struct FlagTest;
 
 // The image holds at most this many bytes; larger files are refused.
 inline constexpr int32_t SaveBufCapacity = 10485760;
@@ -80,8 +81,9 @@ struct SaveImage {
     void SetByteAt(Offset offset, uint8_t value);
 
 private:
-    friend FileIdentity ReadImage(SaveImage& image, const std::filesystem::path& fileName, OpenFile::Access access,
-                                  LockWaitNotice* notice);
+    friend std::optional<FileIdentity> ReadImageUnlessFlagged(SaveImage& image, const std::filesystem::path& fileName,
+                                                              FlagTest refuseIf, OpenFile::Access access,
+                                                              LockWaitNotice* notice);
     friend void ReadImageBytes(SaveImage& image, std::span<const uint8_t> bytes);
     friend void WriteImage(SaveImage& image, const std::filesystem::path& fileName,
                            std::optional<FileIdentity>& identity, LockWaitNotice* notice,
@@ -89,6 +91,9 @@ private:
     std::span<uint8_t> spare() { return *buffers_[1 - current_]; }
     // Makes the spare buffer, whose first `got` bytes a load has just filled, the image.
     void takeSpare(int64_t got);
+    // Leaves the image as it is after a load filled the spare's first `filled` bytes and then
+    // refused them: a later load carries the image's bytes over those, as it does below written_.
+    void dropSpare(int64_t filled);
     void noteWrite(int64_t end)
     {
         if (hashPending_)

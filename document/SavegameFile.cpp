@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "SavegameFile.h"
 
-#include "SaveFlags.h"
+#include "SaveLayout.h"
 #include "SaveStamp.h"
 
 #include <stdexcept>
 
 LoadResult LoadSavegame(SaveDocument& document, const std::filesystem::path& fileName, LockWaitNotice* notice)
 {
-    if (IsProtectedFile(fileName))
+    // The protected flag is read through the file the load opens anyway, not through an open of its
+    // own: that cost a second open, stat and close on every load.
+    std::optional<FileIdentity> read = ReadImageUnlessFlagged(document.Image, fileName, {FlagsOffset, ProtectedFlag},
+                                                              OpenFile::Access::ReadWrite, notice);
+    if (!read)
         return LoadResult::Protected;
-    document.LoadedIdentity = ReadImage(document.Image, fileName, OpenFile::Access::ReadWrite, notice);
+    document.LoadedIdentity = *read;
     document.LoadedFile = fileName;
     return LoadResult::Loaded;
 }

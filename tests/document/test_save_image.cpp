@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -456,6 +457,112 @@ TEST_F(Transfer, FileLargerThanTheCapacityIsRefusedAndChangesNothing)
     }
     EXPECT_EQ(image->SaveSize, 2000);
     EXPECT_EQ(std::memcmp(image->SaveBuf.data(), before->SaveBuf.data(), SaveBufCapacity), 0);
+}
+
+// A load that refuses a file whose flags byte has a bit set. The bit is read through the load's own
+// first open, so a flagged file that another program holds locked is refused at once, without the
+// wait a locked file gets, and the image keeps the earlier file.
+constexpr FlagTest Flag{777, 0x80};
+
+Bytes withFlag(Bytes bytes, bool set)
+{
+    bytes[static_cast<size_t>(Flag.offset)] =
+        static_cast<uint8_t>(set ? bytes[static_cast<size_t>(Flag.offset)] | Flag.bits
+                                 : bytes[static_cast<size_t>(Flag.offset)] & ~Flag.bits);
+    return bytes;
+}
+
+// Counts what a window would be told of a wait, and does what the case asks once the wait begins.
+struct WaitSeen : LockWaitNotice {
+    std::function<void()> atBegin;
+    int begun = 0;
+    void WaitBegins() override
+    {
+        ++begun;
+        if (atBegin)
+            atBegin();
+    }
+    void WaitEnds() override {}
+};
+
+// windows.h has a function of that name.
+using Opened = class OpenFile;
+
+// Holds the file locked for writing, as the game does while it writes (another open of the file).
+std::optional<Opened> lockedByAnother(const std::string& path)
+{
+    Opened holder = OpenFile::Open(PathFromUtf8(path), OpenFile::Access::ReadWrite);
+    if (!holder.TryLock(OpenFile::Lock::Exclusive))
+        return std::nullopt;
+    return holder;
+}
+
+TEST_F(Transfer, FlaggedFileIsRefusedAtOnceAndALockedOneWithoutWaiting)
+{
+    const Bytes earlier = counting(2000, 5);
+    ReadImage(*image, write("earlier.sav", earlier));
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool locked;
+        bool refused;
+    } cases[] = {
+        {"flagged", withFlag(counting(3000, 1), true), false, true},
+        {"flagged and locked", withFlag(counting(3000, 1), true), true, true},
+        {"other bits only", withFlag(Bytes(3000, 0x7F), false), false, false},
+        {"too short for the byte", Bytes(777, 0xFF), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write("game.sav", c.bytes);
+        const std::optional<Opened> holder = c.locked ? lockedByAnother(path) : std::nullopt;
+        ASSERT_EQ(holder.has_value(), c.locked);
+        WaitSeen told;
+        const std::optional<FileIdentity> read =
+            ReadImageUnlessFlagged(*image, path, Flag, OpenFile::Access::ReadWrite, &told);
+        EXPECT_EQ(told.begun, 0) << "waited for the lock";
+        EXPECT_EQ(!read, c.refused);
+        const Bytes& expected = c.refused ? earlier : c.bytes;
+        EXPECT_EQ(image->SaveSize, int32_t(expected.size()));
+        EXPECT_EQ(bytesAt(*image, 0, int(expected.size())), expected);
+        if (!c.refused)
+            ReadImage(*image, write("earlier.sav", earlier));
+    }
+}
+
+// The game replaces the savegame, or rewrites it, with a flagged one while the load waits for its
+// lock: the bytes read under the lock are refused too, and leave nothing of theirs in the image,
+// not even past the end of the next, shorter file.
+TEST_F(Transfer, FileFlaggedWhileTheLoadWaitsIsRefused)
+{
+    const Bytes earlier = counting(3000, 9);
+    const Bytes flagged = withFlag(counting(5000, 2), true);
+    const Bytes shorter = counting(1000, 4);
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "rewritten in place");
+        auto loaded = std::make_unique<SaveImage>();
+        ReadImage(*loaded, write("earlier.sav", earlier));
+        const std::string path = write("game.sav", withFlag(counting(3000, 1), false));
+        std::optional<Opened> holder = lockedByAnother(path);
+        ASSERT_TRUE(holder);
+        WaitSeen told;
+        told.atBegin = [&] {
+            holder.reset();  // the game is done: its file is in place, its lock gone
+            if (replaced)
+                std::filesystem::rename(PathFromUtf8(write("new.sav", flagged)), PathFromUtf8(path));
+            else
+                WriteFileBytes(PathFromUtf8(path), flagged);
+        };
+        EXPECT_FALSE(ReadImageUnlessFlagged(*loaded, path, Flag, OpenFile::Access::ReadWrite, &told));
+        EXPECT_EQ(told.begun, 1);
+        EXPECT_EQ(loaded->SaveSize, int32_t(earlier.size()));
+        EXPECT_EQ(bytesAt(*loaded, 0, int(earlier.size())), earlier);
+
+        ReadImage(*loaded, write("shorter.sav", shorter));
+        EXPECT_EQ(bytesAt(*loaded, 0, 1000), shorter);
+        EXPECT_EQ(bytesAt(*loaded, 1000, 2000), Bytes(earlier.begin() + 1000, earlier.end()));
+        EXPECT_EQ(bytesAt(*loaded, 3000, 2000), Bytes(2000, 0)) << "the refused file's bytes showed";
+    }
 }
 
 // The message a failed open gives: "Cannot open <path>: <the system's reason>".
