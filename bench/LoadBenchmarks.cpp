@@ -568,6 +568,11 @@ void printSummary(const RatioReporter& r)
                 " that memchr alone %.3f ms, %.2f x the warm one\n",
                 readThenScan * 1e3, load / readThenScan, (readThenScan - readTwoBuffers) * 1e3,
                 (readThenScan - readTwoBuffers) / scanAll);
+    // The floor of any load that keeps the open savegame whole through a failed read: the bare
+    // load itself, once it reads into two buffers in turn.
+    std::printf("    read() into two buffers then memchr, the bare load that keeps the open savegame whole:"
+                " %.2f x (fastest read + memchr)\n",
+                readThenScan / (read + scanAll));
     std::printf("    then, after it is shown, the hash a save compares with %.3f ms (with it %.2f x)\n", hash * 1e3,
                 (load + hash) / (read + scanAll));
     std::printf("    with two scans        %8.3f ms = %.2f x (read + memchr)\n", twoScanLoad * 1e3,

@@ -32,9 +32,19 @@ void pump(Win32MainWindow& window)
         window.Deliver(message);
 }
 
+// The window active in this thread again, with its focus back, if another program's window took
+// the activation meanwhile (other Wine programs of the test run share the desktop): input posted
+// to no focus would reach no control.
+void activate(Win32MainWindow& window)
+{
+    if (GetActiveWindow() != window.Window())
+        SetActiveWindow(window.Window());
+}
+
 // Presses and releases a key on the control with the focus, as the keyboard would.
 void press(Win32MainWindow& window, UINT key)
 {
+    activate(window);
     PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
     pump(window);
     PostMessageW(GetFocus(), WM_KEYUP, key, 1 | (LPARAM{3} << 30));
@@ -43,12 +53,14 @@ void press(Win32MainWindow& window, UINT key)
 
 void typeChar(Win32MainWindow& window, wchar_t c)
 {
+    activate(window);
     PostMessageW(GetFocus(), WM_CHAR, c, 1);
     pump(window);
 }
 
 void mnemonic(Win32MainWindow& window, wchar_t letter)
 {
+    activate(window);
     PostMessageW(GetFocus(), WM_SYSCHAR, letter, 1 | (LPARAM{1} << 29));
     pump(window);
 }
@@ -233,6 +245,7 @@ protected:
         window->RouteEventsTo(&standIn);
         window->Show(SW_SHOWNORMAL);
         SetForegroundWindow(window->Window());
+        activate(*window);
         pump(*window);
     }
 
