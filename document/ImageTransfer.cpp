@@ -236,11 +236,16 @@ std::optional<FileIdentity> ReadImageUnlessFlagged(SaveImage& image, const std::
         got = file.ReadAt(staging.first(static_cast<size_t>(size)), 0);
         file.Close();
     } catch (const std::system_error& e) {
+        // A failed read may have written any of the bytes it was given: the next load carries the
+        // image's own over all of them, as it does over a refused file's.
+        image.dropSpare(size);
         fail("Cannot read", name, e);
     }
-    if (got != size)
+    if (got != size) {
+        image.dropSpare(got);
         throw FileError("Cannot read " + name + ": the file ended after " + std::to_string(got) + " of "
                         + std::to_string(size) + " bytes");
+    }
     // The flag again, as the bytes read under the lock hold it: the game may have replaced or
     // rewritten the file while the load waited for its lock.
     if (flagged(got > refuseIf.offset ? staging.data() + refuseIf.offset : nullptr)) {

@@ -24,8 +24,10 @@ struct Armed {
 
 // One per kind of call, so that a test can make a lease and a swap both fail; the one armed last
 // is the one FailedCalls counts.
-std::array<Armed, 4> calls;
+std::array<Armed, 5> calls;
 FailingCall last = FailingCall::Flush;
+// The file a Read fault with error 0 has cut short: its further reads find the end.
+int cutShort = -1;
 
 Armed& armed(FailingCall call = last)
 {
@@ -120,6 +122,7 @@ void StopFailingCalls()
 {
     for (Armed& a : calls)
         a.on = false;
+    cutShort = -1;
 }
 
 int FailedCalls()
@@ -144,6 +147,8 @@ extern "C" int close(int fd)
     // Only a file that was written has a lost write to report when it is closed.
     const int status = fcntl(fd, F_GETFL);
     const bool fail = status >= 0 && (status & O_ACCMODE) != O_RDONLY && failsNow(FailingCall::Close, fd);
+    if (fd == cutShort)
+        cutShort = -1;
     const int result = next(fd);
     if (fail) {
         errno = armed(FailingCall::Close).error;
@@ -184,4 +189,27 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         }
     }
     return next(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" ssize_t pread(int fd, void* into, size_t count, off_t offset)
+{
+    using Pread = ssize_t (*)(int, void*, size_t, off_t);
+    static const Pread next = real<Pread>("pread");
+    if (fd == cutShort)
+        return 0;
+    if (count > 1 && failsNow(FailingCall::Read, fd)) {
+        const ssize_t half = next(fd, into, count / 2, offset);
+        if (const int error = armed(FailingCall::Read).error; error != 0) {
+            errno = error;
+            return -1;
+        }
+        cutShort = fd;
+        return half;
+    }
+    return next(fd, into, count, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* into, size_t count, off64_t offset)
+{
+    return pread(fd, into, count, offset);
 }
