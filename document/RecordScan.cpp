@@ -255,28 +255,79 @@ QUORVANE_AVX2 __m256i eitherWholeTagAt(__m256i matches, __m256i here, const uint
     }
 }
 
-// Both tags in one pass. A step of 128 zero bytes, where no tag can start, costs its four loads
-// and one test (most of a savegame is zeros); any other step tests both tags' pairs at every
-// position, five operations per 32 positions, and only a step with such a pair tests the rest of
-// both tags. Reads up to end + the longer tag's size - 2.
+// For each position p .. p + 127 of the step from p whose bytes are h0 to h3, all ones where
+// either tag's pair lies as in the tag.
+struct StepPairs {
+    __m256i p0, p1, p2, p3;
+};
+
+QUORVANE_AVX2 StepPairs pairsOfStep(const uint8_t* at, __m256i h0, __m256i h1, __m256i h2, __m256i h3)
+{
+    return {eitherPairAt(h0, at), eitherPairAt(h1, at + Lane), eitherPairAt(h2, at + 2 * Lane),
+            eitherPairAt(h3, at + 3 * Lane)};
+}
+
+// The first step of 128 positions from `at` (before `stepsEnd`, a whole number of steps on) in
+// which a pair of either tag lies, or stepsEnd. A step of 128 zero bytes, where no tag can start,
+// costs its four loads and one test (most of a savegame is zeros). Any other step begins a run of
+// steps that test both tags' pairs at every position, five operations per 32 positions, without
+// the test for zeros, until a step ends in 32 zero bytes: other bytes come in runs, and in a
+// savegame without zeros (a dense one) that test would be a seventh of the work. Kept apart from
+// the test of whole tags, whose tables would crowd this loop's vectors out of the registers.
+__attribute__((target("avx2"), noinline)) const uint8_t* nextStepWithPair(const uint8_t* at, const uint8_t* stepsEnd)
+{
+    while (at != stepsEnd) {
+        __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
+        if (!anyOf(h0, h1, h2, h3)) {
+            at += Step;
+            continue;
+        }
+        for (;;) {
+            const StepPairs p = pairsOfStep(at, h0, h1, h2, h3);
+            if (anyOf(p.p0, p.p1, p.p2, p.p3))
+                return at;
+            at += Step;
+            if (at == stepsEnd || _mm256_testz_si256(h3, h3))
+                break;
+            h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
+        }
+    }
+    return stepsEnd;
+}
+
+// From the step at `at`, which holds a pair: step by step while each holds one (content made of
+// near misses), the rest of both tags at all positions at once, before any branch, and take for
+// each tag found. Returns the step after the last one with a pair, or, in `stop`, where take stopped.
+template <typename Take>
+__attribute__((target("avx2"))) const uint8_t* tagsWhilePairs(const uint8_t* at, const uint8_t* stepsEnd, Take& take,
+                                                              const uint8_t*& stop)
+{
+    for (; at != stepsEnd; at += Step) {
+        const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
+        const StepPairs p = pairsOfStep(at, h0, h1, h2, h3);
+        if (!anyOf(p.p0, p.p1, p.p2, p.p3))
+            return at + Step;
+        // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
+        const uint32_t masks[4] = {
+            maskOf(eitherWholeTagAt(p.p0, h0, at)), maskOf(eitherWholeTagAt(p.p1, h1, at + Lane)),
+            maskOf(eitherWholeTagAt(p.p2, h2, at + 2 * Lane)), maskOf(eitherWholeTagAt(p.p3, h3, at + 3 * Lane))};
+        if ((stop = takeEach(at, masks, take)))
+            return at;
+    }
+    return stepsEnd;
+}
+
+// Both tags in one pass; only a step with a pair tests the rest of both tags. Reads up to end +
+// the longer tag's size - 2.
 template <typename Take>
 __attribute__((target("avx2"))) const uint8_t* eachEitherTagAvx2(const uint8_t* at, const uint8_t* end, Take& take)
 {
-    for (ptrdiff_t steps = (end - at) / Step; steps > 0; --steps) {
-        const __m256i h0 = loadAt(at), h1 = loadAt(at + Lane), h2 = loadAt(at + 2 * Lane), h3 = loadAt(at + 3 * Lane);
-        if (anyOf(h0, h1, h2, h3)) {
-            const __m256i p0 = eitherPairAt(h0, at), p1 = eitherPairAt(h1, at + Lane),
-                          p2 = eitherPairAt(h2, at + 2 * Lane), p3 = eitherPairAt(h3, at + 3 * Lane);
-            if (anyOf(p0, p1, p2, p3)) {
-                // Each lane's mask by name: vectors indexed in a loop would be kept in memory.
-                const uint32_t masks[4] = {
-                    maskOf(eitherWholeTagAt(p0, h0, at)), maskOf(eitherWholeTagAt(p1, h1, at + Lane)),
-                    maskOf(eitherWholeTagAt(p2, h2, at + 2 * Lane)), maskOf(eitherWholeTagAt(p3, h3, at + 3 * Lane))};
-                if (const uint8_t* stop = takeEach(at, masks, take))
-                    return stop;
-            }
-        }
-        at += Step;
+    const uint8_t* const stepsEnd = at + std::max<ptrdiff_t>(end - at, 0) / Step * Step;
+    while ((at = nextStepWithPair(at, stepsEnd)) != stepsEnd) {
+        const uint8_t* stop = nullptr;
+        at = tagsWhilePairs(at, stepsEnd, take, stop);
+        if (stop)
+            return stop;
     }
     return eachEitherTagBytewise(at, end, take);
 }

@@ -163,6 +163,21 @@ Image tagPairsEveryFourBytes(size_t size, std::mt19937& random)
     return image;
 }
 
+// Runs of random bytes between runs of zeros, both of random lengths, as in a savegame: the one
+// pass skips zeros a step at a time and stops testing for them within a run, so a run's end and a
+// tag right after it fall at every place of a step.
+Image randomRunsAmongZeros(size_t size, std::mt19937& random)
+{
+    Image image(size);
+    for (size_t at = random() % 300; at < size;) {
+        const size_t run = 1 + random() % 300;
+        for (size_t i = at; i < std::min(size, at + run); ++i)
+            image[i] = uint8_t(random());
+        at += run + 1 + random() % 300;
+    }
+    return image;
+}
+
 // Uppercase letters, words and spaces: a text in which the tags' pairs and triples are common.
 Image uppercaseText(size_t size, std::mt19937& random)
 {
@@ -233,7 +248,8 @@ TEST_P(ScansEqualReference, OnManySizes)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ScansEqualReference,
     testing::Values(ImageKind{"Zeros", [](size_t n, std::mt19937&) { return Image(n); }},
-                    ImageKind{"RandomBytes", randomBytes}, ImageKind{"TagPairsEveryFourBytes", tagPairsEveryFourBytes},
+                    ImageKind{"RandomBytes", randomBytes}, ImageKind{"RandomRunsAmongZeros", randomRunsAmongZeros},
+                    ImageKind{"TagPairsEveryFourBytes", tagPairsEveryFourBytes},
                     ImageKind{"UppercaseText", uppercaseText},
                     ImageKind{"LELE", [](size_t n, std::mt19937&) { return repeated(n, "LE"); }},
                     ImageKind{"CICI", [](size_t n, std::mt19937&) { return repeated(n, "CI"); }},
