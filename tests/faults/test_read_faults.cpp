@@ -4,6 +4,7 @@
 // the next, shorter load.
 #include "FailingCalls.h"
 
+#include "ImageBytes.h"
 #include "ImageTransfer.h"
 #include "ScratchDir.h"
 
@@ -19,14 +20,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes counting(size_t size, uint8_t start)
-{
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(start + i);
-    return bytes;
-}
 
 std::filesystem::path written(const ScratchDir& dir, const char* name, const Bytes& bytes)
 {
@@ -50,9 +43,9 @@ struct ReadFault {
 
 TEST(ReadFaults, AFailedReadLeavesTheImageAsItWas)
 {
-    const Bytes earlier = counting(3000, 9);
-    const Bytes failing = counting(8000, 2);  // half of it reaches past the earlier file's end
-    const Bytes shorter = counting(1000, 4);
+    const Bytes earlier = CountingBytes(3000, 9);
+    const Bytes failing = CountingBytes(8000, 2);  // half of it reaches past the earlier file's end
+    const Bytes shorter = CountingBytes(1000, 4);
     const ReadFault faults[] = {
         {"an input/output error", EIO, std::strerror(EIO)},
         {"the file cut short", 0, "the file ended after 4000 of 8000 bytes"},

@@ -5,6 +5,7 @@
 #include "FailingCalls.h"
 #include "LockHolder.h"
 
+#include "ImageBytes.h"
 #include "ImageTransfer.h"
 #include "ScratchDir.h"
 
@@ -28,14 +29,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes counting(size_t size, uint8_t start)
-{
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(start + i);
-    return bytes;
-}
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes)
 {
@@ -85,8 +78,8 @@ protected:
     ScratchDir dir;
     std::unique_ptr<SaveImage> image;
     std::filesystem::path game;
-    const Bytes original = counting(3000, 1);
-    const Bytes newer = counting(3000, 77);
+    const Bytes original = CountingBytes(3000, 1);
+    const Bytes newer = CountingBytes(3000, 77);
     std::optional<FileIdentity> identity;
 };
 
@@ -423,7 +416,7 @@ TEST(MappedRead, FileCutShortWhileReadIsNoCrash)
 {
     ScratchDir dir;
     const std::filesystem::path file = dir.filePath("game.sav");
-    writeBytes(file, counting(size_t(1) << 20, 5));
+    writeBytes(file, CountingBytes(size_t(1) << 20, 5));
     const OpenFile opened = OpenFile::Open(file, OpenFile::Access::Read);
     struct Cut {
         std::filesystem::path file;
@@ -436,7 +429,7 @@ TEST(MappedRead, FileCutShortWhileReadIsNoCrash)
     };
     EXPECT_EQ(opened.VisitMapped(int64_t(1) << 20, visit, &cut), OpenFile::Mapped::Shrank);
 
-    writeBytes(file, counting(4096, 5));
+    writeBytes(file, CountingBytes(4096, 5));
     const auto add = [](void* context, const uint8_t* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i)
             static_cast<Cut*>(context)->sum += bytes[i];
@@ -444,7 +437,7 @@ TEST(MappedRead, FileCutShortWhileReadIsNoCrash)
     cut.sum = 0;
     EXPECT_EQ(opened.VisitMapped(4096, add, &cut), OpenFile::Mapped::Done);
     uint64_t expected = 0;
-    for (const uint8_t byte : counting(4096, 5))
+    for (const uint8_t byte : CountingBytes(4096, 5))
         expected += byte;
     EXPECT_EQ(cut.sum, expected);
 }
