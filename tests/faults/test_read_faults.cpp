@@ -6,13 +6,13 @@
 
 #include "ImageBytes.h"
 #include "ImageTransfer.h"
+#include "SaveBuilder.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +24,7 @@ using Bytes = std::vector<uint8_t>;
 std::filesystem::path written(const ScratchDir& dir, const char* name, const Bytes& bytes)
 {
     const std::filesystem::path file = dir.filePath(name);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFileBytes(file, bytes);
     return file;
 }
 
